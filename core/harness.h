@@ -1,0 +1,97 @@
+// The timing devices every measurement shares: the priority scope, the
+// reference interval, the frame of a timed loop, and the arithmetic that turns
+// tick counts into times and rates.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+// ---- Arithmetic. Counts are unsigned 32-bit, times and rates double. -------
+
+// A loop's or an interval's tick count: the low half of the 64-bit counter
+// difference. The high half is dropped on purpose.
+inline uint32_t TickCount(uint64_t counterDifference) {
+    return static_cast<uint32_t>(counterDifference);
+}
+
+// Counts convert as unsigned, so a count above 2^31 stays positive.
+inline double CountToDouble(uint32_t count) { return static_cast<double>(count); }
+
+// Measured minus baseline, never below 0 and never wrapped.
+inline uint32_t Difference(uint32_t baselineTicks, uint32_t measuredTicks) {
+    return measuredTicks > baselineTicks ? measuredTicks - baselineTicks : 0;
+}
+
+// The interval length is multiplied first, then divided by the tick count; a
+// tick count of 0 gives +infinity (floating-point exceptions stay masked).
+inline double NanosecondsPerTick(int32_t intervalMs, uint32_t ticks) {
+    return (static_cast<double>(intervalMs) * 1000000.0) / CountToDouble(ticks);
+}
+
+inline double MicrosecondsPerTick(int32_t intervalMs, uint32_t ticks) {
+    return (static_cast<double>(intervalMs) * 1000.0) / CountToDouble(ticks);
+}
+
+// Ticks per microsecond, the frequency in megahertz, rounded down.
+inline double FrequencyMHz(int32_t intervalMs, uint32_t ticks) {
+    return std::floor(CountToDouble(ticks) / (static_cast<double>(intervalMs) * 1000.0));
+}
+
+// Nanoseconds of one instruction under test: the difference times the tick
+// duration first, then divided by the iteration count.
+inline double TimePerInstruction(uint32_t difference, double nsPerTick, uint32_t iterations) {
+    return (CountToDouble(difference) * nsPerTick) / CountToDouble(iterations);
+}
+
+// Instructions per microsecond for k*N extra instructions; k*N is formed in
+// unsigned 32-bit arithmetic by the caller.
+inline double InstructionsPerMicrosecond(uint32_t extraInstructions, uint32_t difference,
+                                         double usPerTick) {
+    return CountToDouble(extraInstructions) / (CountToDouble(difference) * usPerTick);
+}
+
+// ---- Priority scope. ----------------------------------------------------------
+
+struct SavedPriorities {
+    uint32_t priorityClass;
+    int32_t threadPriority;
+};
+
+// Saves the process class and thread priority, raises both to the highest,
+// and sleeps 10 ms so the raise has taken effect before the first counter read.
+SavedPriorities EnterPriorityScope();
+
+// Puts back what was saved: the thread's priority first, then the class.
+void LeavePriorityScope(const SavedPriorities& saved);
+
+// ---- Reference interval. --------------------------------------------------------
+
+// Two bare RDTSC reads around a sleep of the interval length, the difference
+// left in `counter`; gives its tick count. The sleep is taken to be exact.
+uint32_t ReferenceInterval(uint64_t& counter, int32_t intervalMs);
+
+// ---- Timed loop frame. -----------------------------------------------------------
+//
+// A timed loop is one asm statement: TIMED_LOOP_BEGIN, the body, TIMED_LOOP_END.
+// Operands it expects: [cnt] the 64-bit counter variable ("+m"), [n] the
+// iteration count (a 32-bit "m"). It writes EAX, ECX and EDX; list them, "cc"
+// and "memory" as clobbers. ECX (RCX in 64-bit code, which LOOP counts in)
+// belongs to the frame: the body must not change it. RDTSC is not
+// serializing and no fence is added: the design is differential, so whatever
+// the reads cost cancels between the baseline and the measured loop.
+// The mov ecx before the first RDTSC is outside the timed region; the two
+// stores of the start reading are inside it, in both loops of a pair alike.
+#define TIMED_LOOP_BEGIN          \
+    "movl %[n], %%ecx\n\t"        \
+    "rdtsc\n\t"                   \
+    "movl %%eax, %[cnt]\n\t"      \
+    "movl %%edx, 4+%[cnt]\n"      \
+    "1:\n\t"
+
+#define TIMED_LOOP_END            \
+    "loop 1b\n\t"                 \
+    "rdtsc\n\t"                   \
+    "subl %[cnt], %%eax\n\t"      \
+    "sbbl 4+%[cnt], %%edx\n\t"    \
+    "movl %%eax, %[cnt]\n\t"      \
+    "movl %%edx, 4+%[cnt]\n\t"

@@ -1,0 +1,16 @@
+// Composing lines in TempS and appending them, the only way the measurements
+// write to the results list.
+#pragma once
+
+// Copies a fixed text (a title) into TempS and appends it.
+void AddText(const char* text);
+
+// Prints one value with its line's format into TempS, bounded by the size of
+// TempS, and appends it.
+void AddValue(const char* format, double value);
+
+// Appends the empty line that closes every block.
+void AddEmpty();
+
+// A whole single-value block: title, value line, empty line.
+void AddBlock(const char* title, const char* format, double value);

@@ -1,0 +1,17 @@
+// The operating-system calls the measurement core makes: the process's
+// priority class, the thread's priority, and a sleep. The values have the
+// meaning of their KERNEL32 namesakes; each platform links one implementation
+// (platform/windows.cpp, platform/posix.cpp, or a test's recording one).
+#pragma once
+
+#include <cstdint>
+
+// The raised forms a priority scope asks for.
+constexpr uint32_t REALTIME_PRIORITY_CLASS_VALUE = 0x100;
+constexpr int32_t THREAD_PRIORITY_TIME_CRITICAL_VALUE = 15;
+
+uint32_t PlatformGetPriorityClass();
+int32_t PlatformGetThreadPriority();
+void PlatformSetPriorityClass(uint32_t priorityClass);
+void PlatformSetThreadPriority(int32_t priority);
+void PlatformSleep(uint32_t milliseconds);

@@ -1,0 +1,108 @@
+// Instruction rates: integer register instructions (MIPS) and x87 additions
+// (FLOPS), each from two timed loops that differ by a known instruction count.
+#include "harness.h"
+#include "lines.h"
+#include "texts.h"
+#include "zentorik.h"
+
+void TestMips() {
+    int32_t intervalMs = 500;
+    const uint32_t N = 0x1FFFFF;  // 2,097,151 iterations
+    uint64_t counter;
+
+    SavedPriorities saved = EnterPriorityScope();
+    uint32_t referenceTicks = ReferenceInterval(counter, intervalMs);
+    double usPerTick = MicrosecondsPerTick(intervalMs, referenceTicks);
+
+    // Baseline: one dependent ADD/SUB pair per iteration on the registers as
+    // they stand (EDX:EAX from the opening read, EBX whatever the caller left).
+    asm volatile(
+        TIMED_LOOP_BEGIN
+        "addl %%ebx, %%eax\n\t"
+        "subl %%edx, %%eax\n\t"
+        TIMED_LOOP_END
+        : [cnt] "+m"(counter)
+        : [n] "m"(N)
+        : "eax", "ecx", "edx", "cc", "memory");
+    uint32_t baselineTicks = TickCount(counter);
+
+    // Measured: the same chain with one more ADD and SUB, two instructions more.
+    asm volatile(
+        TIMED_LOOP_BEGIN
+        "addl %%ebx, %%eax\n\t"
+        "subl %%edx, %%eax\n\t"
+        "addl %%ebx, %%eax\n\t"
+        "subl %%edx, %%eax\n\t"
+        TIMED_LOOP_END
+        : [cnt] "+m"(counter)
+        : [n] "m"(N)
+        : "eax", "ecx", "edx", "cc", "memory");
+    uint32_t measuredTicks = TickCount(counter);
+
+    uint32_t difference = Difference(baselineTicks, measuredTicks);
+    uint32_t extra = 2u * N;
+    double mips = InstructionsPerMicrosecond(extra, difference, usPerTick);
+    LeavePriorityScope(saved);
+
+    AddBlock(kMipsTitle, kMipsFormat, mips);
+}
+
+// The x87 registers, named as clobbers so the compiler keeps nothing of its
+// own on the register stack across these statements.
+#define X87_STACK "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
+
+void TestFlops() {
+    int32_t intervalMs = 500;
+    const uint32_t N = 1;  // each loop leaves two values on the x87 stack per iteration
+    uint64_t counter;
+    // Single-precision operands as bit patterns, in memory for every access.
+    uint32_t A = 0x3F10D021;  // 0.565675795...
+    uint32_t B = 0x3EE9A663;  // 0.456347554...
+
+    SavedPriorities saved = EnterPriorityScope();
+    uint32_t referenceTicks = ReferenceInterval(counter, intervalMs);
+    double usPerTick = MicrosecondsPerTick(intervalMs, referenceTicks);
+
+    // Measured first: FLD A; FLD B; FADD ST(0),ST(1); FST A.
+    asm volatile(
+        TIMED_LOOP_BEGIN
+        "flds %[a]\n\t"
+        "flds %[b]\n\t"
+        "fadd %%st(1), %%st\n\t"
+        "fsts %[a]\n\t"
+        TIMED_LOOP_END
+        : [cnt] "+m"(counter), [a] "+m"(A)
+        : [n] "m"(N), [b] "m"(B)
+        : "eax", "ecx", "edx", "cc", "memory", X87_STACK);
+    uint32_t measuredTicks = TickCount(counter);
+
+    // Baseline: the same without the addition.
+    asm volatile(
+        TIMED_LOOP_BEGIN
+        "flds %[a]\n\t"
+        "flds %[b]\n\t"
+        "fsts %[a]\n\t"
+        TIMED_LOOP_END
+        : [cnt] "+m"(counter), [a] "+m"(A)
+        : [n] "m"(N), [b] "m"(B)
+        : "eax", "ecx", "edx", "cc", "memory", X87_STACK);
+    uint32_t baselineTicks = TickCount(counter);
+
+    // The two loops left four values on the register stack: discard them and
+    // clear the exception flags, so the stack is empty again.
+    asm volatile(
+        "fstp %%st(0)\n\t"
+        "fstp %%st(0)\n\t"
+        "fstp %%st(0)\n\t"
+        "fstp %%st(0)\n\t"
+        "fclex\n\t"
+        :
+        :
+        : "memory", X87_STACK);
+
+    uint32_t difference = Difference(baselineTicks, measuredTicks);
+    double flops = InstructionsPerMicrosecond(N, difference, usPerTick);
+    LeavePriorityScope(saved);
+
+    AddBlock(kFlopsTitle, kFlopsFormat, flops);
+}

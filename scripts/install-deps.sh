@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build needs, when they are missing.
+#   install-deps.sh linux    the Linux build and its tests
+#   install-deps.sh windows  also MinGW-w64, Wine, Xvfb and the rest of the
+#                            Windows builds and their tests
+# Fails loudly, naming what is missing, when it cannot install them.
+set -euo pipefail
+
+want=(cmake g++ make libgtest-dev)
+if [ "${1:-linux}" = windows ]; then
+  want+=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
+         binutils-mingw-w64-x86-64 googletest wine wine64 wine32:i386 xvfb xdotool
+         imagemagick locales x11-utils)
+fi
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "install-deps: installing ${missing[*]}" >&2
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+for p in "${missing[@]}"; do
+  case "$p" in *:i386) $sudo dpkg --add-architecture i386 ;; esac
+done
+if ! { $sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive \
+       $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"; } >&2; then
+  echo "install-deps: cannot install the Debian packages: ${missing[*]}" >&2
+  exit 1
+fi

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the console program and runs its main job: every measurement, in
+# menu order, printed as UTF-8. Extra arguments go to zentorik.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh linux
+cmake -S . -B build/linux -DZENTORIK_TESTS=OFF >/dev/null
+cmake --build build/linux --target zentorik -j"$(nproc)" >/dev/null
+exec build/linux/console/zentorik "$@"

@@ -1,0 +1,98 @@
+// The console program end to end: what reaches standard output and error,
+// and the exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run.h"
+
+namespace {
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    EXPECT_EQ(start, text.size()) << "output does not end with a newline";
+    return lines;
+}
+
+TEST(Console, NamesAndIdentifiersRunInTheOrderGivenAsUtf8) {
+    RunResult r = RunZentorik({"takt", "40003", "40001", "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "**** Определение длины такта процессора ****");
+    EXPECT_EQ(lines[1].rfind("  Длина такта процессора равна ", 0), 0u);
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 4), " nS.");
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3], "**** Определение частоты процессора ****");
+    EXPECT_EQ(lines[4].rfind("  Частота процессора равна ", 0), 0u);
+    EXPECT_EQ(lines[5], "");
+}
+
+TEST(Console, RawWritesTheWindows1251Bytes) {
+    RunResult r = RunZentorik({"--raw", "frequency"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0],
+              "**** \xCE\xEF\xF0\xE5\xE4\xE5\xEB\xE5\xED\xE8\xE5 \xF7\xE0\xF1\xF2\xEE\xF2\xFB "
+              "\xEF\xF0\xEE\xF6\xE5\xF1\xF1\xEE\xF0\xE0 ****");
+}
+
+TEST(Console, UnboundIdentifiersPrintNothing) {
+    RunResult r = RunZentorik({"40003", "40008", "101", "65535", "0"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+}
+
+struct BadCase {
+    std::vector<std::string> args;
+    std::string named;
+};
+
+class BadArguments : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadArguments, ExitTwoWithOneLineAndNothingMeasured) {
+    RunResult r = RunZentorik(GetParam().args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_NE(r.err.find("'" + GetParam().named + "'"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadArguments,
+                         ::testing::Values(BadCase{{"frequency", "nope"}, "nope"},
+                                           BadCase{{"--nope", "takt"}, "--nope"},
+                                           BadCase{{"65536"}, "65536"},
+                                           BadCase{{"-5"}, "-5"},
+                                           BadCase{{"1e3"}, "1e3"}));
+
+TEST(Console, HelpListsTheNamesWithTheirMenuTexts) {
+    RunResult r = RunZentorik({"--help"});
+    ASSERT_EQ(r.status, 0);
+    for (const char* text : {"or-asm", "Команда ассемблера", "or-compiled", "Команда Visual C",
+                             "frequency", "Частота процессора", "takt", "Длина такта", "mips",
+                             "flops", "--raw", "--version"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text;
+}
+
+TEST(Console, VersionPrintsOneLine) {
+    RunResult r = RunZentorik({"--version"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("zentorik ", 0), 0u);
+    EXPECT_EQ(SplitLines(r.out).size(), 1u);
+}
+
+TEST(Console, OutputThatCannotBeWrittenFails) {
+    RunResult r = RunZentorik({"frequency"}, "/dev/full");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// Each measurement on the real machine and its real platform: the block's
+// shape, plausible values against an independent clock, and the state a
+// measurement must leave as it found it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "machine.h"
+#include "platform.h"
+#include "recorder.h"
+#include "zentorik.h"
+
+namespace {
+
+struct Shape {
+    unsigned id;
+    Measurement run;
+    size_t lines;
+};
+
+const Shape kMeasurements[] = {
+    {IDM_FREQUENCY, TestFrequency, 3}, {IDM_TAKT, TestTakt, 3}, {IDM_OR_ASM, TestAsm, 5},
+    {IDM_OR_COMPILED, TestCpp, 5},     {IDM_MIPS, TestMips, 3}, {IDM_FLOPS, TestFlops, 3},
+};
+
+class MachineTest : public ::testing::Test {
+protected:
+    void SetUp() override { recorder::Reset(); }
+    static double CounterMHz() {
+        static double mhz = machine::CounterRateHz(1000) / 1e6;
+        return mhz;
+    }
+};
+
+TEST_F(MachineTest, EachMeasurementAppendsOneBlockAndLeavesTheMachineAsItWas) {
+    for (const Shape& m : kMeasurements) {
+        recorder::Reset();
+        uint32_t priorityClass = PlatformGetPriorityClass();
+        int32_t threadPriority = PlatformGetThreadPriority();
+        uint16_t control = machine::X87ControlWord();
+        const uintptr_t pattern = static_cast<uintptr_t>(0x5A5A1234u);
+        EXPECT_EQ(machine::CallWithBx(m.run, pattern), pattern) << "identifier " << m.id;
+
+        const std::vector<std::string>& lines = recorder::Lines();
+        ASSERT_EQ(lines.size(), m.lines) << "identifier " << m.id;
+        EXPECT_EQ(lines.front().rfind("**** ", 0), 0u);
+        for (size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].rfind("  ", 0), 0u);
+        EXPECT_EQ(lines.back(), "");
+        EXPECT_STREQ(TempS, "");
+        ASSERT_EQ(recorder::Values().size(), m.lines - 2);
+        EXPECT_EQ(PlatformGetPriorityClass(), priorityClass) << "identifier " << m.id;
+        EXPECT_EQ(PlatformGetThreadPriority(), threadPriority) << "identifier " << m.id;
+        EXPECT_EQ(machine::X87TagWord(), 0xFFFF) << "identifier " << m.id;
+        EXPECT_EQ(machine::X87ControlWord(), control) << "identifier " << m.id;
+    }
+}
+
+TEST_F(MachineTest, FrequencyAndPeriodAgreeWithTheCounterRate) {
+    double mhz = CounterMHz();
+    TestFrequency();
+    TestTakt();
+    TestFrequency();
+    const std::vector<double>& v = recorder::Values();
+    ASSERT_EQ(v.size(), 3u);
+    ASSERT_EQ(recorder::Lines().size(), 9u);
+    for (double frequency : {v[0], v[2]}) {
+        EXPECT_EQ(frequency, std::floor(frequency));
+        EXPECT_NEAR(frequency, mhz, 0.02 * mhz);
+    }
+    EXPECT_NEAR(v[1], 1000.0 / mhz, 0.02 * 1000.0 / mhz);
+}
+
+TEST_F(MachineTest, OrTimesAreFiniteAndNotNegative) {
+    TestAsm();
+    TestCpp();
+    const std::vector<double>& v = recorder::Values();
+    ASSERT_EQ(v.size(), 6u);
+    for (double time : v) {
+        EXPECT_TRUE(std::isfinite(time));
+        EXPECT_GE(time, 0.0);
+        EXPECT_LT(time, 1000.0);  // not a microsecond per OR on any working machine
+    }
+}
+
+TEST_F(MachineTest, MipsIsOfTheOrderOfTheCounterRate) {
+    TestMips();
+    ASSERT_EQ(recorder::Values().size(), 1u);
+    double mips = recorder::Values()[0];
+    // One dependent ADD or SUB per core clock; the core's clock may run from
+    // well below to well above the counter's rate.
+    EXPECT_GT(mips, CounterMHz() / 4);
+    EXPECT_LT(mips, CounterMHz() * 4);
+}
+
+TEST_F(MachineTest, FlopsRunsAgainAndAgainWithAnEmptyX87Stack) {
+    double rate = CounterMHz();
+    for (int run = 0; run < 3; ++run) TestFlops();
+    TestMips();
+    const std::vector<double>& v = recorder::Values();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(machine::X87TagWord(), 0xFFFF);
+    for (int run = 0; run < 3; ++run) {
+        EXPECT_FALSE(std::isnan(v[run])) << recorder::Lines()[4 * run + 1];
+        EXPECT_GT(v[run], 0.0);
+        // Only rate/1, rate/2, ... can appear (or infinity): never above the rate.
+        if (std::isfinite(v[run])) {
+            EXPECT_LE(v[run], rate * 1.02);
+            double divisor = rate / v[run];
+            EXPECT_NEAR(divisor, std::round(divisor), 0.02 * divisor + 0.02);
+        }
+    }
+    EXPECT_TRUE(std::isfinite(v[3]));
+}
+
+}  // namespace

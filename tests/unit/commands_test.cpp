@@ -1,0 +1,138 @@
+// The command set and the order of every measurement's platform calls and
+// appends, on the recording platform (the sleeps take no time).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "recorder.h"
+#include "zentorik.h"
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+struct Bound {
+    unsigned id;
+    size_t lines;
+};
+
+const Bound kBound[] = {{IDM_FREQUENCY, 3}, {IDM_TAKT, 3}, {IDM_OR_ASM, 5},
+                        {IDM_OR_COMPILED, 5}, {IDM_MIPS, 3}, {IDM_FLOPS, 3}};
+
+class CommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recorder::Reset();
+        recorder::ResetPriorities();
+    }
+};
+
+TEST_F(CommandsTest, EveryIdentifierRunsItsRowOrNothing) {
+    for (unsigned id = 0; id <= 0xFFFF; ++id) {
+        recorder::Reset();
+        std::strcpy(TempS, "left as it was");
+        RunCommand(id);
+        auto bound = std::find_if(std::begin(kBound), std::end(kBound),
+                                  [id](const Bound& b) { return b.id == id; });
+        if (bound == std::end(kBound)) {
+            ASSERT_TRUE(recorder::Events().empty()) << "identifier " << id;
+            ASSERT_STREQ(TempS, "left as it was") << "identifier " << id;
+        } else {
+            ASSERT_EQ(recorder::Lines().size(), bound->lines) << "identifier " << id;
+            ASSERT_EQ(recorder::Lines().front().rfind("**** ", 0), 0u);
+            ASSERT_EQ(recorder::Lines().back(), "");
+            ASSERT_STREQ(TempS, "");
+        }
+    }
+}
+
+// One scope's platform calls, from a normal process.
+Events Scope(std::vector<std::string> inside) {
+    Events events = {"GetPriorityClass", "GetThreadPriority", "SetPriorityClass 256",
+                     "SetThreadPriority 15", "Sleep 10"};
+    events.insert(events.end(), inside.begin(), inside.end());
+    events.push_back("SetThreadPriority 0");
+    events.push_back("SetPriorityClass 32");
+    return events;
+}
+
+// The events without the appended texts, which other tests check.
+Events Calls() {
+    Events calls;
+    for (const std::string& e : recorder::Events())
+        calls.push_back(e.rfind("AddStr ", 0) == 0 ? std::string("AddStr") : e);
+    return calls;
+}
+
+Events Concat(std::initializer_list<Events> parts) {
+    Events all;
+    for (const Events& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+TEST_F(CommandsTest, SingleValueMeasurementsTakeOneScopeThenAppend) {
+    for (unsigned id : {IDM_FREQUENCY, IDM_TAKT, IDM_MIPS, IDM_FLOPS}) {
+        recorder::Reset();
+        RunCommand(id);
+        EXPECT_EQ(Calls(), Concat({Scope({"Sleep 500"}), {"AddStr", "AddStr", "AddStr"}}))
+            << "identifier " << id;
+    }
+}
+
+TEST_F(CommandsTest, OrSuitesTakeThreeScopesAndAppendAfterEach) {
+    for (unsigned id : {IDM_OR_ASM, IDM_OR_COMPILED}) {
+        recorder::Reset();
+        RunCommand(id);
+        EXPECT_EQ(Calls(), Concat({Scope({"Sleep 500"}), {"AddStr", "AddStr"}, Scope({}),
+                                   {"AddStr"}, Scope({}), {"AddStr", "AddStr"}}))
+            << "identifier " << id;
+    }
+}
+
+TEST_F(CommandsTest, SavedPrioritiesAreWrittenBackThreadFirst) {
+    recorder::PriorityClass() = 0x4000;  // BELOW_NORMAL_PRIORITY_CLASS
+    recorder::ThreadPriority() = -2;     // THREAD_PRIORITY_LOWEST
+    RunCommand(IDM_TAKT);
+    const Events& events = recorder::Events();
+    ASSERT_GE(events.size(), 2u);
+    auto restore = std::find(events.begin(), events.end(), "SetThreadPriority -2");
+    ASSERT_NE(restore, events.end());
+    ASSERT_NE(restore + 1, events.end());
+    EXPECT_EQ(*(restore + 1), "SetPriorityClass 16384");
+    EXPECT_EQ(recorder::PriorityClass(), 0x4000u);
+    EXPECT_EQ(recorder::ThreadPriority(), -2);
+}
+
+TEST_F(CommandsTest, NoLineIsAppendedWhileAScopeIsOpen) {
+    for (const Bound& b : kBound) {
+        recorder::Reset();
+        RunCommand(b.id);
+        bool raised = false;
+        for (const std::string& e : recorder::Events()) {
+            if (e == "SetPriorityClass 256") raised = true;
+            if (e == "SetPriorityClass 32") raised = false;
+            EXPECT_FALSE(raised && e.rfind("AddStr", 0) == 0) << "identifier " << b.id;
+        }
+        EXPECT_FALSE(recorder::Raised());
+    }
+}
+
+TEST_F(CommandsTest, ASecondRunAppendsASecondBlockBelowTheFirst) {
+    for (const Bound& b : kBound) {
+        recorder::Reset();
+        RunCommand(b.id);
+        std::vector<std::string> first = recorder::Lines();
+        RunCommand(b.id);
+        const std::vector<std::string>& lines = recorder::Lines();
+        ASSERT_EQ(lines.size(), 2 * b.lines);
+        EXPECT_TRUE(std::equal(first.begin(), first.end(), lines.begin()));
+        EXPECT_EQ(lines[b.lines], first[0]);  // the same title opens the second block
+        // Each run takes its own reference interval.
+        EXPECT_EQ(std::count(recorder::Events().begin(), recorder::Events().end(), "Sleep 500"), 2);
+    }
+}
+
+}  // namespace
