@@ -1,6 +1,7 @@
 #include "args.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "../core/zentorik.h"
 
@@ -64,27 +65,67 @@ bool AllDigits(const std::string& word) {
     return true;
 }
 
+// A repeat count: digits only, from kMinRepeat to kMaxRepeat.
+bool ParseRepeat(const std::string& word, unsigned& repeat) {
+    if (!AllDigits(word)) return false;
+    unsigned long value = 0;
+    for (char c : word) {
+        value = value * 10 + static_cast<unsigned long>(c - '0');
+        if (value > kMaxRepeat) return false;
+    }
+    if (value < kMinRepeat) return false;
+    repeat = static_cast<unsigned>(value);
+    return true;
+}
+
+std::string RepeatError(const std::string& word) {
+    return "zentorik: repeat count '" + Shown(word) +
+           "' is not a decimal number from 1 to 1000000";
+}
+
 }  // namespace
+
+const NamedCommand* FindCommand(unsigned id) {
+    for (const NamedCommand& command : kNamedCommands)
+        if (command.id == id) return &command;
+    return nullptr;
+}
 
 Arguments ParseArguments(const std::vector<std::string>& words) {
     Arguments args;
     bool optionsEnded = false;
     bool help = false, version = false;
-    for (const std::string& word : words) {
+    auto fail = [&args](std::string message) {
+        args.action = Action::Error;
+        args.error = std::move(message);
+        args.commands.clear();
+        return args;
+    };
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
         if (!optionsEnded && word.size() > 1 && word[0] == '-') {
             if (word == "--") {
                 optionsEnded = true;
             } else if (word == "--raw") {
                 args.raw = true;
+            } else if (word == "--json") {
+                args.json = true;
+            } else if (word == "--summary") {
+                args.summary = true;
+            } else if (word == "--repeat") {
+                if (i + 1 == words.size())
+                    return fail("zentorik: option '--repeat' needs a count from 1 to 1000000");
+                if (!ParseRepeat(words[++i], args.repeat)) return fail(RepeatError(words[i]));
+            } else if (word.rfind("--repeat=", 0) == 0) {
+                if (!ParseRepeat(word.substr(9), args.repeat)) return fail(RepeatError(word.substr(9)));
             } else if (word == "--help" || word == "-h") {
                 help = true;
             } else if (word == "--version") {
                 version = true;
             } else {
-                args.action = Action::Error;
-                args.error = "zentorik: unknown option '" + Shown(word) +
-                             "'; options are --raw, --help, --version and --";
-                return args;
+                return fail("zentorik: unknown option '" + Shown(word) +
+                            "'; options are --repeat N, --json, --summary, --raw, --help, "
+                            "--version and --");
             }
             continue;
         }
@@ -100,15 +141,15 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
             args.commands.push_back(id);
             continue;
         }
-        args.action = Action::Error;
         if (AllDigits(word))
-            args.error = "zentorik: identifier '" + Shown(word) +
-                         "' is out of range; an identifier is a decimal number from 0 to 65535";
-        else
-            args.error = "zentorik: unknown command '" + Shown(word) + "'; a command is one of " +
-                         kNames + ", or a decimal identifier from 0 to 65535";
-        return args;
+            return fail("zentorik: identifier '" + Shown(word) +
+                        "' is out of range; an identifier is a decimal number from 0 to 65535");
+        return fail("zentorik: unknown command '" + Shown(word) + "'; a command is one of " +
+                    kNames + ", or a decimal identifier from 0 to 65535");
     }
+    // JSON strings are UTF-8; Windows-1251 bytes would not be valid JSON text.
+    if (args.raw && args.json)
+        return fail("zentorik: option '--raw' cannot be combined with '--json', whose text is UTF-8");
     if (help)
         args.action = Action::Help;
     else if (version)
@@ -135,10 +176,17 @@ std::string UsageText() {
     text +=
         "\n"
         "Options:\n"
-        "  --raw      write the lines as Windows-1251 bytes instead of UTF-8\n"
-        "  --help     show this text\n"
-        "  --version  show the version\n"
-        "  --         treat every following word as a command\n";
+        "  --repeat N  run the list of commands N times, round-robin (1 to 1000000)\n"
+        "  --json      one JSON object per block (JSON Lines) instead of the lines\n"
+        "  --summary   after the blocks, count, minimum, median and maximum of\n"
+        "              every value line\n"
+        "  --raw       write the lines as Windows-1251 bytes instead of UTF-8\n"
+        "  --help      show this text\n"
+        "  --version   show the version\n"
+        "  --          treat every following word as a command\n"
+        "\n"
+        "Ctrl-C lets the measurement under way finish, starts no other, prints the\n"
+        "summary if asked for, and exits with status 130.\n";
     return text;
 }
 

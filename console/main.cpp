@@ -1,15 +1,20 @@
 // zentorik: the measurement core behind a console. Runs the commands named on
 // the command line through the command set, exactly as the window's menu
 // would, and prints the results list to standard output.
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <cerrno>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "../core/zentorik.h"
 #include "args.h"
+#include "progress.h"
+#include "report.h"
 #include "sink.h"
 
 #ifndef ZENTORIK_VERSION
@@ -18,11 +23,85 @@
 
 namespace {
 
+// Set by Ctrl-C. A measurement holds raised priorities while it runs, so it is
+// never cut short: the flag is only looked at between measurements.
+volatile std::sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) { interrupted = 1; }
+
+void CatchInterrupt() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // a write under way goes on rather than fail
+    sigaction(SIGINT, &action, nullptr);
+}
+
 // Output that cannot be written is an error, never a silent success.
 bool Flushed() {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
     std::fprintf(stderr, "zentorik: cannot write the results: %s\n", std::strerror(errno));
     return false;
+}
+
+bool Write(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return Flushed();
+}
+
+std::string BlockText(const console::Block& block) {
+    std::string text;
+    for (const std::string& line : block.lines) text += line + "\n";
+    return text;
+}
+
+double Now() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+int Run(const console::Arguments& args) {
+    const std::vector<unsigned>& commands = args.commands;
+    size_t bound = 0;
+    for (unsigned id : commands)
+        if (BoundMeasurement(id)) ++bound;
+    const size_t total = bound * args.repeat;
+
+    console::ProgressLine progress(total > 1 && isatty(STDERR_FILENO));
+    console::TimeLeft timeLeft(commands);
+    console::Summary summary;
+    size_t done = 0;
+
+    for (size_t round = 0; round < args.repeat && !interrupted; ++round) {
+        for (size_t position = 0; position < commands.size() && !interrupted; ++position) {
+            unsigned id = commands[position];
+            const console::NamedCommand* command = console::FindCommand(id);
+            if (command)
+                progress.Show(console::ProgressText(done, total, command->name,
+                                                    timeLeft.Before(round, args.repeat, position)));
+            double start = Now();
+            RunCommand(id);
+            double seconds = Now() - start;
+            console::Block block = console::TakeBlock(id);
+            if (BoundMeasurement(id)) {
+                ++done;
+                timeLeft.Record(position, seconds);
+            }
+            if (block.lines.empty()) continue;  // an identifier bound to nothing
+            progress.Clear();
+            if (!Write(args.json ? console::BlockJson(block) + "\n" : BlockText(block))) return 1;
+            if (args.summary) summary.Add(block);
+        }
+    }
+    progress.Clear();
+
+    if (args.summary && !Write(args.json ? summary.Json() + "\n" : summary.Text())) return 1;
+    if (interrupted) {
+        std::fprintf(stderr, "zentorik: interrupted after %zu of %zu measurements\n", done, total);
+        return 130;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -47,9 +126,6 @@ int main(int argc, char** argv) {
             break;
     }
     console::SetRawOutput(args.raw);
-    for (unsigned id : args.commands) {
-        RunCommand(id);
-        if (!Flushed()) return 1;
-    }
-    return 0;
+    CatchInterrupt();
+    return Run(args);
 }

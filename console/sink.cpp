@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "../core/zentorik.h"
 
@@ -11,6 +12,7 @@ namespace console {
 namespace {
 
 bool rawOutput = false;
+Block pending;
 
 }  // namespace
 
@@ -41,16 +43,19 @@ std::string ToUtf8(const char* cp1251) {
     return out;
 }
 
-}  // namespace console
-
-void AddStr(const char* text) {
-    if (console::rawOutput) {
-        std::fputs(text, stdout);
-    } else {
-        std::string line = console::ToUtf8(text);
-        std::fwrite(line.data(), 1, line.size(), stdout);
-    }
-    std::fputc('\n', stdout);
+Block TakeBlock(unsigned id) {
+    Block block = std::move(pending);
+    pending = Block();
+    block.id = id;
+    return block;
 }
 
-void NoteValue(double) {}
+}  // namespace console
+
+// Kept, not written: the front end writes a block once the measurement has
+// returned, so nothing is written while one runs.
+void AddStr(const char* text) {
+    console::pending.lines.push_back(console::rawOutput ? std::string(text) : console::ToUtf8(text));
+}
+
+void NoteValue(double value) { console::pending.values.push_back(value); }

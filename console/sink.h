@@ -1,9 +1,12 @@
-// The console's results list: each line AddStr appends goes to standard
-// output, converted from Windows-1251 to UTF-8 inside the append (or left as
-// it is with raw output).
+// The console's results list: each line AddStr appends is converted from
+// Windows-1251 to UTF-8 inside the append (or left as it is with raw output)
+// and kept with the values NoteValue was told, until the front end takes the
+// finished block and writes it.
 #pragma once
 
 #include <string>
+
+#include "report.h"
 
 namespace console {
 
@@ -12,5 +15,9 @@ void SetRawOutput(bool raw);
 
 // Windows-1251 to UTF-8 with the C library's iconv.
 std::string ToUtf8(const char* cp1251);
+
+// The lines and values appended since the last call (empty when the command
+// ran nothing), labelled with `id`.
+Block TakeBlock(unsigned id);
 
 }  // namespace console

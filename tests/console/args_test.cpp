@@ -11,10 +11,15 @@ namespace {
 using console::Action;
 using Words = std::vector<std::string>;
 
+const std::vector<unsigned> kAll = {40009, 40010, 40001, 40002, 40011, 40012};
+
 struct Accepted {
     Words words;
     std::vector<unsigned> commands;
     bool raw;
+    unsigned repeat = 1;
+    bool json = false;
+    bool summary = false;
 };
 
 class AcceptedTest : public ::testing::TestWithParam<Accepted> {};
@@ -24,6 +29,9 @@ TEST_P(AcceptedTest, RunsWhatItNames) {
     ASSERT_EQ(args.action, Action::Run) << args.error;
     EXPECT_EQ(args.commands, GetParam().commands);
     EXPECT_EQ(args.raw, GetParam().raw);
+    EXPECT_EQ(args.repeat, GetParam().repeat);
+    EXPECT_EQ(args.json, GetParam().json);
+    EXPECT_EQ(args.summary, GetParam().summary);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -37,7 +45,14 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{{"040001", "00000"}, {40001, 0}, false},  // leading zeros are still decimal
         Accepted{{"--raw", "--raw", "mips"}, {40011}, true},
         Accepted{{"--", "takt"}, {40002}, false},
-        Accepted{{"takt", "--raw"}, {40002}, true}));
+        Accepted{{"takt", "--raw"}, {40002}, true},
+        Accepted{{"--repeat", "3", "takt", "mips"}, {40002, 40011}, false, 3},
+        Accepted{{"--repeat", "1"}, kAll, false, 1},
+        Accepted{{"--repeat=1000000", "40003"}, {40003}, false, 1000000},
+        Accepted{{"--repeat", "2", "--repeat", "0007", "flops"}, {40012}, false, 7},  // the last wins
+        Accepted{{"takt", "--repeat", "2", "--summary"}, {40002}, false, 2, false, true},
+        Accepted{{"--json", "--summary"}, kAll, false, 1, true, true},
+        Accepted{{"--repeat", "40001", "40001"}, {40001}, false, 40001}));  // count first, then command
 
 struct Rejected {
     Words words;
@@ -65,7 +80,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Rejected{{"takt", "bogus"}, "bogus"},
                       Rejected{{"--", "--raw"}, "--raw"},
                       Rejected{{"частота"}, "частота"},
-                      Rejected{{"a\nb"}, "a\\x0Ab"}, Rejected{{"-"}, "-"}));
+                      Rejected{{"a\nb"}, "a\\x0Ab"}, Rejected{{"-"}, "-"},
+                      // repeat counts: 1 to 1000000, decimal digits only
+                      Rejected{{"--repeat"}, "--repeat"}, Rejected{{"takt", "--repeat"}, "--repeat"},
+                      Rejected{{"--repeat", "0"}, "0"}, Rejected{{"--repeat", "000"}, "000"},
+                      Rejected{{"--repeat", "1000001"}, "1000001"},
+                      Rejected{{"--repeat", "18446744073709551617"}, "18446744073709551617"},
+                      Rejected{{"--repeat", "-1"}, "-1"}, Rejected{{"--repeat", "+3"}, "+3"},
+                      Rejected{{"--repeat", " 3"}, " 3"}, Rejected{{"--repeat", "3 "}, "3 "},
+                      Rejected{{"--repeat", "1e3"}, "1e3"}, Rejected{{"--repeat", "0x10"}, "0x10"},
+                      Rejected{{"--repeat", "2.0"}, "2.0"}, Rejected{{"--repeat", ""}, ""},
+                      Rejected{{"--repeat", "takt"}, "takt"}, Rejected{{"--repeat", "--json"}, "--json"},
+                      Rejected{{"--repeat=", "takt"}, ""}, Rejected{{"--repeat=x"}, "x"},
+                      Rejected{{"--repeat", "\xD9\xA3"}, "\xD9\xA3"},  // an Arabic-Indic digit
+                      Rejected{{"--", "--repeat", "2"}, "--repeat"}, Rejected{{"--Repeat", "2"}, "--Repeat"},
+                      Rejected{{"--raw", "--json"}, "--raw"}, Rejected{{"--jsonl"}, "--jsonl"}));
 
 TEST(Arguments, HelpAndVersionRunNoMeasurement) {
     EXPECT_EQ(console::ParseArguments({"takt", "--help"}).action, Action::Help);

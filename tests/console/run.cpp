@@ -2,24 +2,64 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-RunResult RunZentorik(const std::vector<std::string>& args, const std::string& stdoutPath) {
-    int out[2], err[2];
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Fields 19 (nice) and 41 (policy) of /proc/<pid>/stat, counted from the
+// state after the parenthesised name. A zombie still shows them.
+void SchedulingOf(pid_t pid, int& nice, int& policy) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int number = 3; fields >> field; ++number) {
+        if (number == 19) nice = std::stoi(field);
+        if (number == 41) policy = std::stoi(field);
+    }
+}
+
+}  // namespace
+
+void OwnScheduling(int& nice, int& policy) { SchedulingOf(getpid(), nice, policy); }
+
+RunResult RunZentorik(const std::vector<std::string>& args, const RunOptions& options) {
     RunResult result;
+    int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return result;
+    if (options.stdoutClosedPipe) close(out[0]);  // the child's writes find no reader
+
+    // The terminal's far end is opened before the fork, so it is never
+    // without a user (which would read as a hang-up) until the child exits.
+    int terminal = -1, terminalFar = -1;
+    if (options.stderrTerminal) {
+        terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return result;
+        terminalFar = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+        if (terminalFar < 0) return result;
+    }
+
     pid_t pid = fork();
     if (pid == 0) {
-        if (stdoutPath.empty()) {
+        if (!options.stdoutPath.empty())
+            dup2(open(options.stdoutPath.c_str(), O_WRONLY), 1);
+        else
             dup2(out[1], 1);
-        } else {
-            int fd = open(stdoutPath.c_str(), O_WRONLY);
-            dup2(fd, 1);
-        }
-        dup2(err[1], 2);
-        close(out[0]);
-        close(err[0]);
+        if (options.stderrTerminal)
+            dup2(terminalFar, 2);
+        else
+            dup2(err[1], 2);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(ZENTORIK_BINARY));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -29,14 +69,21 @@ RunResult RunZentorik(const std::vector<std::string>& args, const std::string& s
     }
     close(out[1]);
     close(err[1]);
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    int open = 2;
+    if (options.stderrTerminal) {
+        close(terminalFar);
+        close(err[0]);
+        err[0] = terminal;
+    }
+
+    pollfd fds[2] = {{options.stdoutClosedPipe ? -1 : out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    int open = options.stdoutClosedPipe ? 1 : 2;
+    bool interruptSent = false;
     char buffer[4096];
     while (open > 0 && poll(fds, 2, -1) > 0) {
         for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n <= 0) {
+            if (n <= 0) {  // end of file; a terminal reads EIO once its other end is closed
                 close(fds[i].fd);
                 fds[i].fd = -1;
                 --open;
@@ -44,9 +91,20 @@ RunResult RunZentorik(const std::vector<std::string>& args, const std::string& s
                 (i == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
             }
         }
+        if (options.interruptAfterLines > 0 && !interruptSent &&
+            std::count(result.out.begin(), result.out.end(), '\n') >= options.interruptAfterLines) {
+            usleep(static_cast<useconds_t>(options.interruptDelayMs) * 1000);
+            kill(pid, SIGINT);
+            interruptSent = true;
+        }
     }
+
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+    SchedulingOf(pid, result.niceAtExit, result.policyAtExit);
     int status = 0;
     waitpid(pid, &status, 0);
+    result.exited = WIFEXITED(status);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }

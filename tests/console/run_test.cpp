@@ -71,14 +71,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadArguments,
                                            BadCase{{"--nope", "takt"}, "--nope"},
                                            BadCase{{"65536"}, "65536"},
                                            BadCase{{"-5"}, "-5"},
-                                           BadCase{{"1e3"}, "1e3"}));
+                                           BadCase{{"1e3"}, "1e3"},
+                                           BadCase{{"--repeat", "0", "takt"}, "0"},
+                                           BadCase{{"--repeat", "1000001", "takt"}, "1000001"},
+                                           BadCase{{"--repeat", "2x", "takt"}, "2x"},
+                                           BadCase{{"takt", "--repeat"}, "--repeat"},
+                                           BadCase{{"--json", "--raw", "takt"}, "--raw"}));
 
 TEST(Console, HelpListsTheNamesWithTheirMenuTexts) {
     RunResult r = RunZentorik({"--help"});
     ASSERT_EQ(r.status, 0);
     for (const char* text : {"or-asm", "Команда ассемблера", "or-compiled", "Команда Visual C",
                              "frequency", "Частота процессора", "takt", "Длина такта", "mips",
-                             "flops", "--raw", "--version"})
+                             "flops", "--raw", "--version", "--repeat", "--json", "--summary"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text;
 }
 
@@ -89,10 +94,32 @@ TEST(Console, VersionPrintsOneLine) {
     EXPECT_EQ(SplitLines(r.out).size(), 1u);
 }
 
-TEST(Console, OutputThatCannotBeWrittenFails) {
-    RunResult r = RunZentorik({"frequency"}, "/dev/full");
+struct Unwritable {
+    std::vector<std::string> args;
+    bool closedPipe;  // else /dev/full
+};
+
+class UnwritableOutput : public ::testing::TestWithParam<Unwritable> {};
+
+TEST_P(UnwritableOutput, FailsWithOneLine) {
+    RunOptions options;
+    if (GetParam().closedPipe)
+        options.stdoutClosedPipe = true;
+    else
+        options.stdoutPath = "/dev/full";
+    RunResult r = RunZentorik(GetParam().args, options);
+    EXPECT_TRUE(r.exited);
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("zentorik: cannot write", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableOutput,
+                         ::testing::Values(Unwritable{{"frequency"}, false},
+                                           Unwritable{{"--json", "--repeat", "3", "takt"}, false},
+                                           Unwritable{{"--summary", "40003"}, false},  // the table alone
+                                           Unwritable{{"--help"}, false},
+                                           Unwritable{{"takt"}, true},
+                                           Unwritable{{"--json", "--summary", "40003"}, true}));
 
 }  // namespace

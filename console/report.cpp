@@ -1,0 +1,179 @@
+#include "report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "../core/zentorik.h"
+#include "args.h"
+
+namespace console {
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    char escape[8];
+                    std::snprintf(escape, sizeof escape, "\\u%04X", c);
+                    out += escape;
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonNumber(double value) {
+    if (!std::isfinite(value)) return "null";
+    char text[32];
+    for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    return text;
+}
+
+std::string BlockJson(const Block& block) {
+    const NamedCommand* command = FindCommand(block.id);
+    std::string out = "{\"id\":" + std::to_string(block.id);
+    out += ",\"name\":" + (command ? JsonString(command->name) : std::string("null"));
+    out += ",\"title\":" + JsonString(block.lines.empty() ? std::string() : block.lines.front());
+    out += ",\"lines\":[";
+    for (size_t i = 0; i < block.lines.size(); ++i)
+        out += (i ? "," : "") + JsonString(block.lines[i]);
+    out += "],\"values\":[";
+    for (size_t i = 0; i < block.values.size(); ++i)
+        out += (i ? "," : "") + JsonNumber(block.values[i]);
+    return out + "]}";
+}
+
+double Median(std::vector<double>& values) {
+    size_t n = values.size();
+    std::sort(values.begin(), values.end());
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+ValueLine DescribeValueLine(unsigned id, size_t line) {
+    static const char* const kAsmStages[3] = {"OR AL, BL", "OR EBX, 0xAAAA", "OR [v], 0xAAAA"};
+    static const char* const kCppStages[3] = {"x = 0xF0F0 | 0x0A0A", "b = a | 0xF0F0",
+                                              "c = a | b"};
+    switch (id) {
+        case IDM_FREQUENCY: return {"frequency", "MHz", 0};
+        case IDM_TAKT: return {"takt", "ns", 4};
+        case IDM_MIPS: return {"mips", "MIPS", 0};
+        case IDM_FLOPS: return {"flops", "MFLOPS", 6};
+        case IDM_OR_ASM:
+        case IDM_OR_COMPILED: {
+            const char* const* stages = id == IDM_OR_ASM ? kAsmStages : kCppStages;
+            std::string label = id == IDM_OR_ASM ? "or-asm " : "or-compiled ";
+            label += std::to_string(line + 1);
+            if (line < 3) label += std::string(": ") + stages[line];
+            return {label, "ns", 4};
+        }
+        default: return {std::to_string(id) + " line " + std::to_string(line + 1), "", 4};
+    }
+}
+
+void Summary::Add(const Block& block) {
+    for (size_t line = 0; line < block.values.size(); ++line) {
+        auto row = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) {
+            return r.id == block.id && r.line == line;
+        });
+        if (row == rows_.end()) row = rows_.insert(rows_.end(), Row{block.id, line, {}});
+        row->readings.push_back(block.values[line]);
+    }
+}
+
+namespace {
+
+// Minimum, median and maximum of the finite readings; a reading that is not
+// finite counts but has no place in the order.
+struct Statistics {
+    size_t count = 0;
+    bool any = false;
+    double minimum = 0, median = 0, maximum = 0;
+};
+
+Statistics Describe(const std::vector<double>& readings) {
+    Statistics s;
+    s.count = readings.size();
+    std::vector<double> finite;
+    for (double v : readings)
+        if (std::isfinite(v)) finite.push_back(v);
+    if (finite.empty()) return s;
+    s.any = true;
+    s.median = Median(finite);  // sorts
+    s.minimum = finite.front();
+    s.maximum = finite.back();
+    return s;
+}
+
+std::string Fixed(double value, int decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+}  // namespace
+
+std::string Summary::Text() const {
+    struct Cells {
+        std::string label, count, minimum, median, maximum, unit;
+    };
+    std::vector<Cells> table = {{"value line", "count", "minimum", "median", "maximum", "unit"}};
+    for (const Row& row : rows_) {
+        ValueLine what = DescribeValueLine(row.id, row.line);
+        Statistics s = Describe(row.readings);
+        auto cell = [&](double v) { return s.any ? Fixed(v, what.decimals) : std::string("-"); };
+        table.push_back({what.label, std::to_string(s.count), cell(s.minimum), cell(s.median),
+                         cell(s.maximum), what.unit});
+    }
+    size_t widths[5] = {};
+    for (const Cells& c : table) {
+        const std::string* cells[5] = {&c.label, &c.count, &c.minimum, &c.median, &c.maximum};
+        for (int i = 0; i < 5; ++i) widths[i] = std::max(widths[i], cells[i]->size());
+    }
+    std::string out;
+    for (const Cells& c : table) {
+        out += c.label + std::string(widths[0] - c.label.size(), ' ');
+        const std::string* numbers[4] = {&c.count, &c.minimum, &c.median, &c.maximum};
+        for (int i = 0; i < 4; ++i)
+            out += "  " + std::string(widths[i + 1] - numbers[i]->size(), ' ') + *numbers[i];
+        out += "  " + c.unit + "\n";
+    }
+    return out;
+}
+
+std::string Summary::Json() const {
+    std::string out = "{\"summary\":[";
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const Row& row = rows_[i];
+        const NamedCommand* command = FindCommand(row.id);
+        ValueLine what = DescribeValueLine(row.id, row.line);
+        Statistics s = Describe(row.readings);
+        auto number = [&](double v) { return s.any ? JsonNumber(v) : std::string("null"); };
+        out += i ? "," : "";
+        out += "{\"id\":" + std::to_string(row.id);
+        out += ",\"name\":" + (command ? JsonString(command->name) : std::string("null"));
+        out += ",\"line\":" + std::to_string(row.line + 1);
+        out += ",\"label\":" + JsonString(what.label);
+        out += ",\"count\":" + std::to_string(s.count);
+        out += ",\"minimum\":" + number(s.minimum);
+        out += ",\"median\":" + number(s.median);
+        out += ",\"maximum\":" + number(s.maximum);
+        out += ",\"unit\":" + JsonString(what.unit) + "}";
+    }
+    return out + "]}";
+}
+
+}  // namespace console

@@ -1,0 +1,62 @@
+// What the console makes of a block: its JSON object, and the summary of the
+// value lines over every block a run appended. Pure functions of the lines and
+// values the sink collected; nothing here measures or writes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace console {
+
+// One block as the sink collected it: the lines as written (UTF-8, or the
+// Windows-1251 bytes with raw output) and the values the core noted, one per
+// value line, in order.
+struct Block {
+    unsigned id = 0;
+    std::vector<std::string> lines;
+    std::vector<double> values;
+};
+
+// One JSON object on one line, without the newline:
+// {"id":..,"name":..,"title":..,"lines":[..],"values":[..]}.
+// A value that is not finite is null; its printed text stays in the lines.
+std::string BlockJson(const Block& block);
+
+// A JSON string literal of UTF-8 text, quotes included.
+std::string JsonString(const std::string& text);
+
+// The shortest text that reads back as the same double, or null.
+std::string JsonNumber(double value);
+
+// The median of a set of numbers (the mean of the two middle ones when the
+// count is even); `values` is reordered. Not defined for an empty set.
+double Median(std::vector<double>& values);
+
+// Counts, minimum, median and maximum of every value line, in the order the
+// commands first ran; a command run again adds to its rows.
+class Summary {
+public:
+    void Add(const Block& block);
+    std::string Text() const;  // a table, one row per value line
+    std::string Json() const;  // one object, {"summary":[..]}, without the newline
+
+    struct Row {
+        unsigned id;
+        size_t line;  // the value line's number within its block, from 0
+        std::vector<double> readings;
+    };
+    const std::vector<Row>& Rows() const { return rows_; }
+
+private:
+    std::vector<Row> rows_;
+};
+
+// What a summary row calls a value line and the unit of its number.
+struct ValueLine {
+    std::string label;
+    const char* unit;
+    int decimals;  // as the measurement prints it
+};
+ValueLine DescribeValueLine(unsigned id, size_t line);
+
+}  // namespace console

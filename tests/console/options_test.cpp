@@ -1,0 +1,241 @@
+// --repeat, --json, --summary, the progress line and Ctrl-C, as a user gives
+// them to the built program. Each measurement takes about half a second, so
+// every case here runs only a few.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "json.h"
+#include "run.h"
+
+namespace {
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    EXPECT_EQ(start, text.size()) << "output does not end with a newline";
+    return lines;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    size_t start = line.find_first_not_of(' ');
+    while (start != std::string::npos) {
+        size_t end = line.find(' ', start);
+        words.push_back(line.substr(start, end - start));
+        start = end == std::string::npos ? end : line.find_first_not_of(' ', end);
+    }
+    return words;
+}
+
+// The number of a printed value line: the word before the unit.
+std::string PrintedNumber(const std::string& line) {
+    std::vector<std::string> words = Words(line);
+    return words.size() >= 2 ? words[words.size() - 2] : "";
+}
+
+// The measurements' own formats, by identifier and value line.
+const char* FormatOf(unsigned id) {
+    switch (id) {
+        case 40001: return "%0.0f";
+        case 40011: return "%1.0f";
+        case 40012: return "%f";
+        default: return "%1.4f";
+    }
+}
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+TEST(Repeat, RunsTheListRoundRobinThenSummarises) {
+    RunResult r = RunZentorik({"--repeat", "2", "--summary", "takt", "40003", "frequency"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");  // no progress line: standard error is no terminal
+    std::vector<std::string> lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 12u + 3u);
+    const char* titles[4] = {"**** Определение длины такта процессора ****",
+                             "**** Определение частоты процессора ****",
+                             "**** Определение длины такта процессора ****",
+                             "**** Определение частоты процессора ****"};
+    for (int b = 0; b < 4; ++b) {
+        EXPECT_EQ(lines[3 * b], titles[b]);
+        EXPECT_EQ(lines[3 * b + 2], "");
+    }
+
+    // One row per value line, in the order the commands first ran, with the
+    // printed extremes and a median between them.
+    EXPECT_EQ(Words(lines[12]), (std::vector<std::string>{"value", "line", "count", "minimum",
+                                                            "median", "maximum", "unit"}));
+    struct Expected {
+        size_t row;
+        const char* label;
+        const char* unit;
+        std::string first, second;
+    } rows[2] = {{13, "takt", "ns", PrintedNumber(lines[1]), PrintedNumber(lines[7])},
+                 {14, "frequency", "MHz", PrintedNumber(lines[4]), PrintedNumber(lines[10])}};
+    for (const Expected& e : rows) {
+        std::vector<std::string> cells = Words(lines[e.row]);
+        ASSERT_EQ(cells.size(), 6u) << lines[e.row];
+        EXPECT_EQ(cells[0], e.label);
+        EXPECT_EQ(cells[1], "2");
+        double a = std::atof(e.first.c_str()), b = std::atof(e.second.c_str());
+        EXPECT_EQ(cells[2], a <= b ? e.first : e.second);
+        EXPECT_EQ(cells[4], a <= b ? e.second : e.first);
+        double median = std::atof(cells[3].c_str());
+        EXPECT_GE(median, std::atof(cells[2].c_str()));
+        EXPECT_LE(median, std::atof(cells[4].c_str()));
+        EXPECT_EQ(cells[5], e.unit);
+    }
+}
+
+// A million rounds of identifiers bound to nothing: the largest count is
+// taken, and nothing runs or prints except the summary asked for.
+struct Silent {
+    std::vector<std::string> args;
+    std::string out;
+};
+
+class RepeatOverNothing : public ::testing::TestWithParam<Silent> {};
+
+TEST_P(RepeatOverNothing, PrintsNothingButTheSummary) {
+    RunResult r = RunZentorik(GetParam().args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, GetParam().out);
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RepeatOverNothing,
+    ::testing::Values(Silent{{"--repeat", "1000000", "40003"}, ""},
+                      Silent{{"--repeat=1000000", "--json", "40008", "101"}, ""},
+                      Silent{{"--repeat", "1000000", "--json", "--summary", "0"}, "{\"summary\":[]}\n"}));
+
+TEST(Json, OneObjectPerBlockWithThePrintedValues) {
+    RunResult r = RunZentorik({"--json", "--summary", "or-asm", "40003", "frequency", "flops"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 4u) << r.out;  // three blocks and the summary
+
+    struct Expected {
+        unsigned id;
+        const char* name;
+        size_t values;
+    } blocks[3] = {{40009, "or-asm", 3}, {40001, "frequency", 1}, {40012, "flops", 1}};
+    std::vector<double> all;
+    for (int b = 0; b < 3; ++b) {
+        json::Value block;
+        ASSERT_TRUE(json::Parse(lines[b], block)) << lines[b];
+        ASSERT_EQ(block.type, json::Value::Object);
+        const json::Value *id = block.Find("id"), *name = block.Find("name"),
+                          *title = block.Find("title"), *text = block.Find("lines"),
+                          *values = block.Find("values");
+        ASSERT_TRUE(id && name && title && text && values) << lines[b];
+        EXPECT_EQ(id->number, blocks[b].id);
+        EXPECT_EQ(name->string, blocks[b].name);
+        ASSERT_EQ(text->array.size(), blocks[b].values + 2);
+        EXPECT_EQ(title->string, text->array.front().string);
+        EXPECT_EQ(title->string.rfind("**** ", 0), 0u);
+        EXPECT_EQ(text->array.back().string, "");
+        ASSERT_EQ(values->array.size(), blocks[b].values);
+        for (size_t v = 0; v < blocks[b].values; ++v) {
+            ASSERT_EQ(values->array[v].type, json::Value::Number);  // a real machine gives finite values
+            double value = values->array[v].number;
+            const std::string& line = text->array[v + 1].string;
+            EXPECT_EQ(PrintedNumber(line), Format(FormatOf(blocks[b].id), value)) << line;
+            all.push_back(value);
+        }
+    }
+
+    // The summary of single readings: each row's statistics are that reading.
+    json::Value summary;
+    ASSERT_TRUE(json::Parse(lines[3], summary)) << lines[3];
+    const json::Value* rows = summary.Find("summary");
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->array.size(), 5u);
+    const char* units[5] = {"ns", "ns", "ns", "MHz", "MFLOPS"};
+    for (size_t i = 0; i < 5; ++i) {
+        const json::Value& row = rows->array[i];
+        EXPECT_EQ(row.Find("count")->number, 1);
+        EXPECT_EQ(row.Find("minimum")->number, all[i]);
+        EXPECT_EQ(row.Find("median")->number, all[i]);
+        EXPECT_EQ(row.Find("maximum")->number, all[i]);
+        EXPECT_EQ(row.Find("unit")->string, units[i]);
+    }
+    EXPECT_EQ(rows->array[2].Find("line")->number, 3);
+    EXPECT_EQ(rows->array[3].Find("name")->string, "frequency");
+}
+
+TEST(Interrupt, FinishesTheMeasurementUnderWayAndStops) {
+    int nice = 0, policy = -1;
+    OwnScheduling(nice, policy);
+    RunOptions options;
+    options.interruptAfterLines = 3;  // once the first block is out,
+    options.interruptDelayMs = 200;   // well inside the second measurement
+    RunResult r = RunZentorik({"--repeat", "5", "--summary", "takt"}, options);
+
+    EXPECT_TRUE(r.exited) << "killed by the signal";
+    EXPECT_EQ(r.status, 130);
+    std::vector<std::string> lines = SplitLines(r.out);
+    // Whole blocks (two, unless the signal came before the second began),
+    // then the summary of those.
+    ASSERT_TRUE(lines.size() == 3 + 2 || lines.size() == 6 + 2) << r.out;
+    size_t blocks = (lines.size() - 2) / 3;
+    for (size_t b = 0; b < blocks; ++b) {
+        EXPECT_EQ(lines[3 * b], "**** Определение длины такта процессора ****");
+        EXPECT_EQ(lines[3 * b + 2], "");
+    }
+    std::vector<std::string> row = Words(lines.back());
+    ASSERT_EQ(row.size(), 6u) << lines.back();
+    EXPECT_EQ(row[1], std::to_string(blocks));
+    EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    // It left its priority scope before it ended.
+    EXPECT_EQ(r.niceAtExit, nice);
+    EXPECT_EQ(r.policyAtExit, policy);
+}
+
+struct ProgressCase {
+    std::vector<std::string> args;
+    size_t lines;
+    bool shown;
+};
+
+class Progress : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(Progress, OnATerminalForMoreThanOneMeasurement) {
+    RunOptions options;
+    options.stderrTerminal = true;
+    RunResult r = RunZentorik(GetParam().args, options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(SplitLines(r.out).size(), GetParam().lines);
+    if (!GetParam().shown) {
+        EXPECT_EQ(r.err, "");
+        return;
+    }
+    EXPECT_NE(r.err.find("0/2 done, now takt"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("1/2 done, now frequency"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), std::string::npos) << "redrawn in place, not line by line";
+    // Cleared at the end: blanks over the last text, back at the line's start.
+    ASSERT_GE(r.err.size(), 2u);
+    EXPECT_EQ(r.err.back(), '\r');
+    size_t previous = r.err.rfind('\r', r.err.size() - 2);
+    ASSERT_NE(previous, std::string::npos);
+    std::string last = r.err.substr(previous + 1, r.err.size() - previous - 2);
+    EXPECT_FALSE(last.empty());
+    EXPECT_EQ(last.find_first_not_of(' '), std::string::npos) << last;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Progress,
+                         ::testing::Values(ProgressCase{{"takt", "frequency"}, 6, true},
+                                           ProgressCase{{"takt", "40003", "101"}, 3, false}));
+
+}  // namespace
