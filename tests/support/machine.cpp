@@ -69,8 +69,18 @@ uint16_t X87ControlWord() {
 extern "C" uintptr_t zentorik_call_with_bx(void (*measurement)(), uintptr_t pattern)
     asm("zentorik_call_with_bx");
 
+// PE/COFF has no section stack; there the compiler puts each function and
+// variable in its section itself after a top-level asm.
+#if defined(_WIN32)
+#define ASM_TEXT_BEGIN ".text\n"
+#define ASM_TEXT_END ""
+#else
+#define ASM_TEXT_BEGIN ".pushsection .text\n"
+#define ASM_TEXT_END ".popsection\n"
+#endif
+
 #if defined(__x86_64__) && defined(_WIN32)
-asm(".pushsection .text\n.globl zentorik_call_with_bx\nzentorik_call_with_bx:\n\t"
+asm(ASM_TEXT_BEGIN ".globl zentorik_call_with_bx\nzentorik_call_with_bx:\n\t"
     "pushq %rbx\n\t"
     "subq $32, %rsp\n\t"  // shadow space; RSP is 16-aligned at the call
     "movq %rdx, %rbx\n\t"
@@ -78,17 +88,17 @@ asm(".pushsection .text\n.globl zentorik_call_with_bx\nzentorik_call_with_bx:\n\
     "movq %rbx, %rax\n\t"
     "addq $32, %rsp\n\t"
     "popq %rbx\n\t"
-    "ret\n.popsection\n");
+    "ret\n" ASM_TEXT_END);
 #elif defined(__x86_64__)
-asm(".pushsection .text\n.globl zentorik_call_with_bx\nzentorik_call_with_bx:\n\t"
+asm(ASM_TEXT_BEGIN ".globl zentorik_call_with_bx\nzentorik_call_with_bx:\n\t"
     "pushq %rbx\n\t"  // RSP is 16-aligned at the call
     "movq %rsi, %rbx\n\t"
     "callq *%rdi\n\t"
     "movq %rbx, %rax\n\t"
     "popq %rbx\n\t"
-    "ret\n.popsection\n");
+    "ret\n" ASM_TEXT_END);
 #elif defined(__i386__)
-asm(".pushsection .text\n.globl zentorik_call_with_bx\nzentorik_call_with_bx:\n\t"
+asm(ASM_TEXT_BEGIN ".globl zentorik_call_with_bx\nzentorik_call_with_bx:\n\t"
     "pushl %ebx\n\t"
     "pushl %ebp\n\t"
     "movl %esp, %ebp\n\t"
@@ -100,7 +110,7 @@ asm(".pushsection .text\n.globl zentorik_call_with_bx\nzentorik_call_with_bx:\n\
     "movl %ebp, %esp\n\t"
     "popl %ebp\n\t"
     "popl %ebx\n\t"
-    "ret\n.popsection\n");
+    "ret\n" ASM_TEXT_END);
 #endif
 
 uintptr_t machine::CallWithBx(void (*measurement)(), uintptr_t pattern) {
