@@ -1,0 +1,37 @@
+// The accuracy benchmark's arithmetic: statistics of a value's readings, the
+// error against a reference, and the references' own formulas. Pure functions
+// of numbers, so they can be checked on fixed ones.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Statistics {
+    size_t count = 0;   // readings, finite or not
+    size_t finite = 0;  // the ones the order is taken over
+    double minimum = 0, median = 0, maximum = 0;
+    double spread = 0;  // (maximum - minimum) / median; NaN when the median is 0
+};
+
+// Over the finite readings; with none, every number is NaN.
+Statistics Describe(const std::vector<double>& readings);
+
+// (value - reference) / reference; NaN without a reference (0 or NaN).
+double RelativeError(double value, double reference);
+
+// The counter's rate from two (counter, CLOCK_MONOTONIC_RAW seconds) pairs.
+double CounterMHz(uint64_t startTicks, double startSeconds, uint64_t endTicks, double endSeconds);
+
+// The core's clock from a chain of one-cycle additions: `additions` more of
+// them ran in the long run (2N) than in the short one (N), in the difference
+// of their times.
+double CoreMHz(double additions, double shortSeconds, double longSeconds);
+
+// The MHz of the kernel's boot-time "tsc: Detected 2445.406 MHz processor"
+// in a kernel log, or NaN when the log has no such line.
+double KernelTscMHz(const std::string& log);
+
+}  // namespace bench
