@@ -10,23 +10,37 @@ want=(cmake g++ make libgtest-dev python3)
 if [ "${1:-linux}" = windows ]; then
   want+=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
          binutils-mingw-w64-x86-64 googletest wine wine64 wine32:i386 xvfb xdotool
-         imagemagick locales x11-utils)
+         imagemagick locales x11-utils fonts-wine)
 fi
 
 missing=()
 for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "install-deps: installing ${missing[*]}" >&2
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-for p in "${missing[@]}"; do
-  case "$p" in *:i386) $sudo dpkg --add-architecture i386 ;; esac
-done
-if ! { $sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive \
-       $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"; } >&2; then
-  echo "install-deps: cannot install the Debian packages: ${missing[*]}" >&2
-  exit 1
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}" >&2
+  for p in "${missing[@]}"; do
+    case "$p" in *:i386) $sudo dpkg --add-architecture i386 ;; esac
+  done
+  if ! { $sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive \
+         $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"; } >&2; then
+    echo "install-deps: cannot install the Debian packages: ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+# Wine takes its ANSI code page from the locale: under ru_RU.UTF-8 it is
+# Windows-1251, the code page of the results list.
+if [ "${1:-linux}" = windows ] && ! locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then
+  echo "install-deps: generating the locale ru_RU.UTF-8" >&2
+  if ! { $sudo sed -i 's/^# *\(ru_RU\.UTF-8 UTF-8\)$/\1/' /etc/locale.gen &&
+         { grep -q '^ru_RU\.UTF-8 UTF-8' /etc/locale.gen ||
+           echo 'ru_RU.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null; } &&
+         $sudo locale-gen >&2; }; then
+    echo "install-deps: cannot generate the locale ru_RU.UTF-8" >&2
+    exit 1
+  fi
 fi
