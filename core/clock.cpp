@@ -10,7 +10,7 @@ namespace {
 // Both clock commands take the interval the same way: in a scope of its own,
 // with all arithmetic after the scope has been left.
 uint32_t ClockTicks(int32_t intervalMs) {
-    uint64_t counter;
+    Counter counter;
     SavedPriorities saved = EnterPriorityScope();
     uint32_t ticks = ReferenceInterval(counter, intervalMs);
     LeavePriorityScope(saved);

@@ -17,25 +17,25 @@ void LeavePriorityScope(const SavedPriorities& saved) {
     PlatformSetPriorityClass(saved.priorityClass);
 }
 
-uint32_t ReferenceInterval(uint64_t& counter, int32_t intervalMs) {
+uint32_t ReferenceInterval(Counter& counter, int32_t intervalMs) {
     // The start reading goes to memory as two 32-bit stores, the end reading
     // is subtracted from it low half first, then high half with the borrow.
     asm volatile(
         "rdtsc\n\t"
-        "movl %%eax, %[cnt]\n\t"
-        "movl %%edx, 4+%[cnt]\n\t"
-        : [cnt] "=m"(counter)
+        "movl %%eax, %[lo]\n\t"
+        "movl %%edx, %[hi]\n\t"
+        : COUNTER_OPERANDS(counter)
         :
         : "eax", "edx", "memory");
     PlatformSleep(static_cast<uint32_t>(intervalMs));
     asm volatile(
         "rdtsc\n\t"
-        "subl %[cnt], %%eax\n\t"
-        "sbbl 4+%[cnt], %%edx\n\t"
-        "movl %%eax, %[cnt]\n\t"
-        "movl %%edx, 4+%[cnt]\n\t"
-        : [cnt] "+m"(counter)
+        "subl %[lo], %%eax\n\t"
+        "sbbl %[hi], %%edx\n\t"
+        "movl %%eax, %[lo]\n\t"
+        "movl %%edx, %[hi]\n\t"
+        : COUNTER_OPERANDS(counter)
         :
         : "eax", "edx", "cc", "memory");
-    return TickCount(counter);
+    return TickCount(counter.ticks);
 }

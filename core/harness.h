@@ -64,17 +64,30 @@ SavedPriorities EnterPriorityScope();
 // Puts back what was saved: the thread's priority first, then the class.
 void LeavePriorityScope(const SavedPriorities& saved);
 
+// ---- Counter variable. ----------------------------------------------------------
+
+// One per measurement: the start reading, then the 64-bit difference. RDTSC
+// gives it as two 32-bit halves (EDX:EAX), and the frame stores and subtracts
+// it as such.
+union Counter {
+    uint64_t ticks;
+    uint32_t half[2];  // low, high
+};
+
+// The counter's halves as the asm operands [lo] and [hi].
+#define COUNTER_OPERANDS(c) [lo] "+m"((c).half[0]), [hi] "+m"((c).half[1])
+
 // ---- Reference interval. --------------------------------------------------------
 
 // Two bare RDTSC reads around a sleep of the interval length, the difference
 // left in `counter`; gives its tick count. The sleep is taken to be exact.
-uint32_t ReferenceInterval(uint64_t& counter, int32_t intervalMs);
+uint32_t ReferenceInterval(Counter& counter, int32_t intervalMs);
 
 // ---- Timed loop frame. -----------------------------------------------------------
 //
 // A timed loop is one asm statement: TIMED_LOOP_BEGIN, the body, TIMED_LOOP_END.
-// Operands it expects: [cnt] the 64-bit counter variable ("+m"), [n] the
-// iteration count (a 32-bit "m"). It writes EAX, ECX and EDX; list them, "cc"
+// Operands it expects: COUNTER_OPERANDS(counter), and [n] the iteration count
+// (a 32-bit "m"). It writes EAX, ECX and EDX; list them, "cc"
 // and "memory" as clobbers. ECX (RCX in 64-bit code, which LOOP counts in)
 // belongs to the frame: the body must not change it. RDTSC is not
 // serializing and no fence is added: the design is differential, so whatever
@@ -84,14 +97,14 @@ uint32_t ReferenceInterval(uint64_t& counter, int32_t intervalMs);
 #define TIMED_LOOP_BEGIN          \
     "movl %[n], %%ecx\n\t"        \
     "rdtsc\n\t"                   \
-    "movl %%eax, %[cnt]\n\t"      \
-    "movl %%edx, 4+%[cnt]\n"      \
+    "movl %%eax, %[lo]\n\t"       \
+    "movl %%edx, %[hi]\n"         \
     "1:\n\t"
 
 #define TIMED_LOOP_END            \
     "loop 1b\n\t"                 \
     "rdtsc\n\t"                   \
-    "subl %[cnt], %%eax\n\t"      \
-    "sbbl 4+%[cnt], %%edx\n\t"    \
-    "movl %%eax, %[cnt]\n\t"      \
-    "movl %%edx, 4+%[cnt]\n\t"
+    "subl %[lo], %%eax\n\t"       \
+    "sbbl %[hi], %%edx\n\t"       \
+    "movl %%eax, %[lo]\n\t"       \
+    "movl %%edx, %[hi]\n\t"

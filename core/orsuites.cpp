@@ -33,7 +33,7 @@ double StageTime(uint32_t baselineTicks, uint32_t measuredTicks, double nsPerTic
 void TestAsm() {
     int32_t intervalMs = 500;
     const uint32_t N = 0x1FFFFF;  // 2,097,151 iterations in every loop
-    uint64_t counter;
+    Counter counter;
     int32_t v;  // the memory operand of stage 3
     uint32_t baselineTicks, measuredTicks;
     double nsPerTick, time;
@@ -47,20 +47,20 @@ void TestAsm() {
         "incb %%al\n\t"
         "incb %%bl\n\t"
         TIMED_LOOP_END
-        : [cnt] "+m"(counter)
+        : COUNTER_OPERANDS(counter)
         : [n] "m"(N)
         : "eax", "ebx", "ecx", "edx", "cc", "memory");
-    baselineTicks = TickCount(counter);
+    baselineTicks = TickCount(counter.ticks);
     asm volatile(
         TIMED_LOOP_BEGIN
         "incb %%al\n\t"
         "incb %%bl\n\t"
         "orb %%bl, %%al\n\t"
         TIMED_LOOP_END
-        : [cnt] "+m"(counter)
+        : COUNTER_OPERANDS(counter)
         : [n] "m"(N)
         : "eax", "ebx", "ecx", "edx", "cc", "memory");
-    measuredTicks = TickCount(counter);
+    measuredTicks = TickCount(counter.ticks);
     time = StageTime(baselineTicks, measuredTicks, nsPerTick, N);
     LeavePriorityScope(saved);
     AddText(kAsmTitle);
@@ -73,19 +73,19 @@ void TestAsm() {
         TIMED_LOOP_BEGIN
         "incl %%ebx\n\t"
         TIMED_LOOP_END
-        : [cnt] "+m"(counter)
+        : COUNTER_OPERANDS(counter)
         : [n] "m"(N)
         : "eax", "ebx", "ecx", "edx", "cc", "memory");
-    baselineTicks = TickCount(counter);
+    baselineTicks = TickCount(counter.ticks);
     asm volatile(
         TIMED_LOOP_BEGIN
         "incl %%ebx\n\t"
         "orl $0xAAAA, %%ebx\n\t"
         TIMED_LOOP_END
-        : [cnt] "+m"(counter)
+        : COUNTER_OPERANDS(counter)
         : [n] "m"(N)
         : "eax", "ebx", "ecx", "edx", "cc", "memory");
-    measuredTicks = TickCount(counter);
+    measuredTicks = TickCount(counter.ticks);
     time = StageTime(baselineTicks, measuredTicks, nsPerTick, N);
     LeavePriorityScope(saved);
     AddValue(kOrAverageFormat, time);
@@ -98,19 +98,19 @@ void TestAsm() {
         TIMED_LOOP_BEGIN
         "incl %[v]\n\t"
         TIMED_LOOP_END
-        : [cnt] "+m"(counter), [v] "+m"(v)
+        : COUNTER_OPERANDS(counter), [v] "+m"(v)
         : [n] "m"(N)
         : "eax", "ecx", "edx", "cc", "memory");
-    baselineTicks = TickCount(counter);
+    baselineTicks = TickCount(counter.ticks);
     asm volatile(
         TIMED_LOOP_BEGIN
         "incl %[v]\n\t"
         "orl $0xAAAA, %[v]\n\t"
         TIMED_LOOP_END
-        : [cnt] "+m"(counter), [v] "+m"(v)
+        : COUNTER_OPERANDS(counter), [v] "+m"(v)
         : [n] "m"(N)
         : "eax", "ecx", "edx", "cc", "memory");
-    measuredTicks = TickCount(counter);
+    measuredTicks = TickCount(counter.ticks);
     time = StageTime(baselineTicks, measuredTicks, nsPerTick, N);
     LeavePriorityScope(saved);
     AddValue(kOrMaximumFormat, time);
@@ -143,7 +143,7 @@ static_assert((kLeft | kRight) == 0xFAFA, "stage 1 stores 0xFAFA");
 void TestCpp() {
     int32_t intervalMs = 500;
     const uint32_t N = 0x2FFFF;  // 196,607 iterations in every loop
-    uint64_t counter;
+    Counter counter;
     StatementVariables vars = {};
     uint32_t baselineTicks, measuredTicks;
     double nsPerTick, time;
@@ -156,18 +156,18 @@ void TestCpp() {
         TIMED_LOOP_BEGIN
         "movl $0, %c[x](%[w])\n\t"
         TIMED_LOOP_END
-        : [cnt] "+m"(counter), "+m"(vars)
+        : COUNTER_OPERANDS(counter), "+m"(vars)
         : [n] "m"(N), VAR_OPERANDS
         : "eax", "ecx", "edx", "cc", "memory");
-    baselineTicks = TickCount(counter);
+    baselineTicks = TickCount(counter.ticks);
     asm volatile(
         TIMED_LOOP_BEGIN
         "movl %[k], %c[x](%[w])\n\t"
         TIMED_LOOP_END
-        : [cnt] "+m"(counter), "+m"(vars)
+        : COUNTER_OPERANDS(counter), "+m"(vars)
         : [n] "m"(N), [k] "i"(kLeft | kRight), VAR_OPERANDS
         : "eax", "ecx", "edx", "cc", "memory");
-    measuredTicks = TickCount(counter);
+    measuredTicks = TickCount(counter.ticks);
     time = StageTime(baselineTicks, measuredTicks, nsPerTick, N);
     LeavePriorityScope(saved);
     AddText(kCppTitle);
@@ -182,10 +182,10 @@ void TestCpp() {
         "incl %c[a](%[w])\n\t"
         "movl $0, %c[b](%[w])\n\t"
         TIMED_LOOP_END
-        : [cnt] "+m"(counter), "+m"(vars)
+        : COUNTER_OPERANDS(counter), "+m"(vars)
         : [n] "m"(N), VAR_OPERANDS
         : "eax", "ecx", "edx", "cc", "memory");
-    baselineTicks = TickCount(counter);
+    baselineTicks = TickCount(counter.ticks);
     asm volatile(
         TIMED_LOOP_BEGIN
         "incl %c[a](%[w])\n\t"
@@ -193,10 +193,10 @@ void TestCpp() {
         "orl $0xF0F0, %%edx\n\t"
         "movl %%edx, %c[b](%[w])\n\t"
         TIMED_LOOP_END
-        : [cnt] "+m"(counter), "+m"(vars)
+        : COUNTER_OPERANDS(counter), "+m"(vars)
         : [n] "m"(N), VAR_OPERANDS
         : "eax", "ecx", "edx", "cc", "memory");
-    measuredTicks = TickCount(counter);
+    measuredTicks = TickCount(counter.ticks);
     time = StageTime(baselineTicks, measuredTicks, nsPerTick, N);
     LeavePriorityScope(saved);
     AddValue(kOrAverageFormat, time);
@@ -213,10 +213,10 @@ void TestCpp() {
         PUSH_COUNTER
         POP_COUNTER
         TIMED_LOOP_END
-        : [cnt] "+m"(counter), "+m"(vars)
+        : COUNTER_OPERANDS(counter), "+m"(vars)
         : [n] "m"(N), VAR_OPERANDS
         : "eax", "ecx", "edx", "cc", "memory");
-    baselineTicks = TickCount(counter);
+    baselineTicks = TickCount(counter.ticks);
     asm volatile(
         TIMED_LOOP_BEGIN
         "incl %c[a](%[w])\n\t"
@@ -227,10 +227,10 @@ void TestCpp() {
         "movl %%ecx, %c[c](%[w])\n\t"
         POP_COUNTER
         TIMED_LOOP_END
-        : [cnt] "+m"(counter), "+m"(vars)
+        : COUNTER_OPERANDS(counter), "+m"(vars)
         : [n] "m"(N), VAR_OPERANDS
         : "eax", "ecx", "edx", "cc", "memory");
-    measuredTicks = TickCount(counter);
+    measuredTicks = TickCount(counter.ticks);
     time = StageTime(baselineTicks, measuredTicks, nsPerTick, N);
     LeavePriorityScope(saved);
     AddValue(kOrMaximumFormat, time);

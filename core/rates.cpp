@@ -8,7 +8,7 @@
 void TestMips() {
     int32_t intervalMs = 500;
     const uint32_t N = 0x1FFFFF;  // 2,097,151 iterations
-    uint64_t counter;
+    Counter counter;
 
     SavedPriorities saved = EnterPriorityScope();
     uint32_t referenceTicks = ReferenceInterval(counter, intervalMs);
@@ -21,10 +21,10 @@ void TestMips() {
         "addl %%ebx, %%eax\n\t"
         "subl %%edx, %%eax\n\t"
         TIMED_LOOP_END
-        : [cnt] "+m"(counter)
+        : COUNTER_OPERANDS(counter)
         : [n] "m"(N)
         : "eax", "ecx", "edx", "cc", "memory");
-    uint32_t baselineTicks = TickCount(counter);
+    uint32_t baselineTicks = TickCount(counter.ticks);
 
     // Measured: the same chain with one more ADD and SUB, two instructions more.
     asm volatile(
@@ -34,10 +34,10 @@ void TestMips() {
         "addl %%ebx, %%eax\n\t"
         "subl %%edx, %%eax\n\t"
         TIMED_LOOP_END
-        : [cnt] "+m"(counter)
+        : COUNTER_OPERANDS(counter)
         : [n] "m"(N)
         : "eax", "ecx", "edx", "cc", "memory");
-    uint32_t measuredTicks = TickCount(counter);
+    uint32_t measuredTicks = TickCount(counter.ticks);
 
     uint32_t difference = Difference(baselineTicks, measuredTicks);
     uint32_t extra = 2u * N;
@@ -54,7 +54,7 @@ void TestMips() {
 void TestFlops() {
     int32_t intervalMs = 500;
     const uint32_t N = 1;  // each loop leaves two values on the x87 stack per iteration
-    uint64_t counter;
+    Counter counter;
     // Single-precision operands as bit patterns, in memory for every access.
     uint32_t A = 0x3F10D021;  // 0.565675795...
     uint32_t B = 0x3EE9A663;  // 0.456347554...
@@ -71,10 +71,10 @@ void TestFlops() {
         "fadd %%st(1), %%st\n\t"
         "fsts %[a]\n\t"
         TIMED_LOOP_END
-        : [cnt] "+m"(counter), [a] "+m"(A)
+        : COUNTER_OPERANDS(counter), [a] "+m"(A)
         : [n] "m"(N), [b] "m"(B)
         : "eax", "ecx", "edx", "cc", "memory", X87_STACK);
-    uint32_t measuredTicks = TickCount(counter);
+    uint32_t measuredTicks = TickCount(counter.ticks);
 
     // Baseline: the same without the addition.
     asm volatile(
@@ -83,10 +83,10 @@ void TestFlops() {
         "flds %[b]\n\t"
         "fsts %[a]\n\t"
         TIMED_LOOP_END
-        : [cnt] "+m"(counter), [a] "+m"(A)
+        : COUNTER_OPERANDS(counter), [a] "+m"(A)
         : [n] "m"(N), [b] "m"(B)
         : "eax", "ecx", "edx", "cc", "memory", X87_STACK);
-    uint32_t baselineTicks = TickCount(counter);
+    uint32_t baselineTicks = TickCount(counter.ticks);
 
     // The two loops left four values on the register stack: discard them and
     // clear the exception flags, so the stack is empty again.
