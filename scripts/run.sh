@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh linux
-cmake -S . -B build/linux -DZENTORIK_TESTS=OFF >/dev/null
-cmake --build build/linux --target zentorik -j"$(nproc)" >/dev/null
-exec build/linux/console/zentorik "$@"
+cmake -S . -B build/run -DZENTORIK_TESTS=OFF >/dev/null
+cmake --build build/run --target zentorik -j"$(nproc)" >/dev/null
+exec build/run/console/zentorik "$@"
