@@ -10,7 +10,7 @@ want=(cmake g++ make libgtest-dev python3)
 if [ "${1:-linux}" = windows ]; then
   want+=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
          binutils-mingw-w64-x86-64 googletest wine wine64 wine32:i386 xvfb xdotool
-         imagemagick locales x11-utils fonts-wine)
+         imagemagick locales x11-utils)
 fi
 
 missing=()

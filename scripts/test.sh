@@ -11,6 +11,28 @@ cmake -S . -B build/linux >/dev/null
 cmake --build build/linux -j"$jobs"
 ctest --test-dir build/linux --output-on-failure
 
-# (Windows builds under Wine: added below by the Windows work.)
+# (Windows builds under Wine: the 32-bit and 64-bit .exe builds, their core
+# and machine tests, and the UI tests of zentorik.exe on an Xvfb display of
+# their own. Each build leaves the screenshot zentorik-wine.png.)
+echo "== Windows builds (MinGW-w64, 32-bit and 64-bit) and tests under Wine"
+windows_start=$SECONDS
+bash scripts/install-deps.sh windows
+for target in win32:i686 win64:x86_64; do
+  cmake -S . -B "build/${target%%:*}" -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-${target#*:}.cmake" >/dev/null
+  cmake --build "build/${target%%:*}" -j"$jobs"
+done
+source scripts/wine-session.sh
+trap wine_session_stop EXIT
+wine_xvfb_start
+wine_prefix_init "$PWD/build/wine"
+# Xvfb has no window manager: Wine draws the caption and frame itself.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
+for build in win32 win64; do
+  echo "== $build under Wine"
+  ctest --test-dir "build/$build" --output-on-failure
+done
+wine_session_stop
+trap - EXIT
+echo "== Windows: $((SECONDS - windows_start)) s; screenshots build/win32/zentorik-wine.png, build/win64/zentorik-wine.png"
 
 # (Sanitizer build: added below by the robustness work.)
