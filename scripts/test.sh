@@ -7,7 +7,7 @@ jobs=$(nproc)
 bash scripts/install-deps.sh linux
 
 echo "== Linux x86-64 build and tests"
-cmake -S . -B build/linux >/dev/null
+cmake -S . -B build/linux -DZENTORIK_TESTS=ON >/dev/null
 cmake --build build/linux -j"$jobs"
 ctest --test-dir build/linux --output-on-failure
 
@@ -35,4 +35,5 @@ wine_session_stop
 trap - EXIT
 echo "== Windows: $((SECONDS - windows_start)) s; screenshots build/win32/zentorik-wine.png, build/win64/zentorik-wine.png"
 
-# (Sanitizer build: added below by the robustness work.)
+echo "== Linux under AddressSanitizer and UndefinedBehaviorSanitizer"
+bash scripts/test-sanitize.sh
