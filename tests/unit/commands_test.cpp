@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "recorder.h"
+#include "texts.h"
 #include "zentorik.h"
 
 namespace {
@@ -89,6 +90,17 @@ TEST_F(CommandsTest, OrSuitesTakeThreeScopesAndAppendAfterEach) {
         EXPECT_EQ(Calls(), Concat({Scope({"Sleep 500"}), {"AddStr", "AddStr"}, Scope({}),
                                    {"AddStr"}, Scope({}), {"AddStr", "AddStr"}}))
             << "identifier " << id;
+        // Title, minimum, average, maximum, empty.
+        const std::vector<std::string>& lines = recorder::Lines();
+        ASSERT_EQ(lines.size(), 5u);
+        EXPECT_EQ(lines[0], id == IDM_OR_ASM ? kAsmTitle : kCppTitle);
+        const char* formats[] = {kOrMinimumFormat, kOrAverageFormat, kOrMaximumFormat};
+        for (int stage = 0; stage < 3; ++stage) {
+            std::string format = formats[stage];
+            std::string fixed = format.substr(0, format.find("%1.4f"));
+            EXPECT_EQ(lines[1 + stage].rfind(fixed, 0), 0u) << lines[1 + stage];
+        }
+        EXPECT_EQ(lines[4], "");
     }
 }
 

@@ -106,4 +106,35 @@ TEST_F(TextsTest, AnOverlongValueIsCutAtTheBuffer) {
     EXPECT_EQ(recorder::Lines()[0].size(), sizeof TempS - 1);
 }
 
+// A measured loop no slower than its baseline reads 0.0000 in every stage of
+// both suites, whatever the tick duration.
+struct NoSlowerCase {
+    const char* format;
+    uint32_t iterations, baselineTicks, measuredTicks;
+    uint32_t referenceTicks;
+};
+
+class NoSlowerTest : public ::testing::TestWithParam<NoSlowerCase> {};
+
+TEST_P(NoSlowerTest, PrintsZero) {
+    const NoSlowerCase& c = GetParam();
+    recorder::Reset();
+    double nsPerTick = NanosecondsPerTick(500, c.referenceTicks);
+    AddValue(c.format, TimePerInstruction(Difference(c.baselineTicks, c.measuredTicks), nsPerTick,
+                                          c.iterations));
+    ASSERT_EQ(recorder::Lines().size(), 1u);
+    const std::string& line = recorder::Lines()[0];
+    ASSERT_GT(line.size(), 11u);
+    EXPECT_EQ(line.substr(line.size() - 11), " 0.0000 nS.") << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, NoSlowerTest,
+    ::testing::Values(NoSlowerCase{kOrMinimumFormat, 2097151u, 5000000u, 5000000u, 1222700000u},
+                      NoSlowerCase{kOrAverageFormat, 2097151u, 5000000u, 4999999u, 1222700000u},
+                      NoSlowerCase{kOrMaximumFormat, 2097151u, 4294967295u, 0u, 1222700000u},
+                      NoSlowerCase{kOrMinimumFormat, 196607u, 700000u, 700000u, 1222700000u},
+                      NoSlowerCase{kOrAverageFormat, 196607u, 700001u, 1u, 3000000000u},
+                      NoSlowerCase{kOrMaximumFormat, 196607u, 900000u, 899000u, 1u}));
+
 }  // namespace
