@@ -71,9 +71,31 @@ App::~App() {
 LRESULT App::Command(WORD id, WORD code, LPARAM control) const {
     DWORD_PTR answer = 0xDEAD;
     if (!SendMessageTimeoutA(window_, WM_COMMAND, MAKEWPARAM(id, code), control, SMTO_NORMAL,
-                             kCommandTimeoutMs, &answer))
-        throw std::runtime_error("WM_COMMAND " + std::to_string(id) + " got no answer");
+                             kCommandTimeoutMs, &answer)) {
+        DWORD exitValue = STILL_ACTIVE;
+        GetExitCodeProcess(process_.hProcess, &exitValue);
+        throw std::runtime_error("WM_COMMAND " + std::to_string(id) + " got no answer" +
+                                 (exitValue == STILL_ACTIVE
+                                      ? std::string()
+                                      : "; zentorik.exe ended with " + std::to_string(exitValue)));
+    }
     return static_cast<LRESULT>(answer);
+}
+
+bool App::Answers(DWORD timeoutMs) const {
+    DWORD_PTR answer = 0;
+    return SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &answer) != 0;
+}
+
+void App::ResizeClient(LONG width, LONG height) const {
+    RECT frame{0, 0, width, height};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
+    SetWindowPos(window_, nullptr, 40, 40, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LONG App::ItemHeight() const {
+    return static_cast<LONG>(SendMessageA(list_, LB_GETITEMHEIGHT, 0, 0));
 }
 
 int App::Count() const { return static_cast<int>(SendMessageA(list_, LB_GETCOUNT, 0, 0)); }

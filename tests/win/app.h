@@ -32,6 +32,14 @@ public:
     // window procedure's answer once the measurement, if any, has ended.
     LRESULT Command(WORD id, WORD code = 0, LPARAM control = 0) const;
 
+    // Whether the window's thread takes a WM_NULL and answers it within
+    // `timeoutMs`: the program is alive and its message loop runs.
+    bool Answers(DWORD timeoutMs = 5000) const;
+
+    // Gives the main window a client area of about `width` x `height`.
+    void ResizeClient(LONG width, LONG height) const;
+    LONG ItemHeight() const;  // the list box's line height
+
     // The results list as the list box holds it: LB_GETCOUNT, and each line
     // read back with LB_GETTEXT, as Windows-1251 bytes or as the characters
     // the list box shows.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app.h"
+#include "blocks.h"
 
 namespace {
 
@@ -25,41 +26,6 @@ RECT ClientRect(HWND hwnd) {
     RECT r{};
     GetClientRect(hwnd, &r);
     return r;
-}
-
-// The list box's rectangle in the main window's client coordinates.
-RECT ListRect(const ui::App& app) {
-    RECT r{};
-    GetWindowRect(app.list(), &r);
-    MapWindowPoints(nullptr, app.window(), reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
-LONG ItemHeight(const ui::App& app) {
-    return static_cast<LONG>(SendMessageA(app.list(), LB_GETITEMHEIGHT, 0, 0));
-}
-
-// The list box covers the client area from (0, 0): the whole width, and the
-// height that the list box itself rounds down to whole lines.
-void ExpectListFillsClientArea(const ui::App& app, const char* when) {
-    SCOPED_TRACE(when);
-    RECT client = ClientRect(app.window());
-    RECT list = ListRect(app);
-    LONG itemHeight = ItemHeight(app);
-    ASSERT_GT(itemHeight, 0);
-    ASSERT_GT(client.bottom, itemHeight) << "a window too small to tell";
-    EXPECT_EQ(list.left, 0);
-    EXPECT_EQ(list.top, 0);
-    EXPECT_EQ(list.right - list.left, client.right);
-    EXPECT_EQ(list.bottom - list.top, client.bottom - client.bottom % itemHeight);
-}
-
-// Gives the main window a client area of about `width` x `height`.
-void ResizeClient(const ui::App& app, LONG width, LONG height) {
-    RECT frame{0, 0, width, height};
-    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
-    SetWindowPos(app.window(), nullptr, 40, 40, frame.right - frame.left,
-                 frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 TEST(Window, ClassCaptionAndStyle) {
@@ -98,13 +64,13 @@ TEST(Window, ResultsListBoxIsTheOnlyChildAndStartsEmpty) {
 
 TEST(Window, ListBoxFollowsTheClientArea) {
     ui::App app;
-    ExpectListFillsClientArea(app, "at start");
+    ui::ExpectListFillsClientArea(app, "at start");
 
     // Client heights of whole lines, and between.
-    LONG line = ItemHeight(app);
+    LONG line = app.ItemHeight();
     for (SIZE size : {SIZE{640, 20 * line}, SIZE{333, 7 * line + line / 2}, SIZE{900, 30 * line - 1}}) {
-        ResizeClient(app, size.cx, size.cy);
-        ExpectListFillsClientArea(app, ("client resized to " + std::to_string(size.cx) + "x" +
+        app.ResizeClient(size.cx, size.cy);
+        ui::ExpectListFillsClientArea(app, ("client resized to " + std::to_string(size.cx) + "x" +
                                         std::to_string(size.cy)).c_str());
     }
     RECT restored = ClientRect(app.window());
@@ -112,10 +78,10 @@ TEST(Window, ListBoxFollowsTheClientArea) {
     ShowWindow(app.window(), SW_MAXIMIZE);
     ASSERT_TRUE(IsZoomed(app.window()));
     EXPECT_GT(ClientRect(app.window()).right, restored.right);
-    ExpectListFillsClientArea(app, "maximised");
+    ui::ExpectListFillsClientArea(app, "maximised");
 
     ShowWindow(app.window(), SW_RESTORE);
-    ExpectListFillsClientArea(app, "restored from maximised");
+    ui::ExpectListFillsClientArea(app, "restored from maximised");
     EXPECT_EQ(ClientRect(app.window()).right, restored.right);
     EXPECT_EQ(ClientRect(app.window()).bottom, restored.bottom);
 
@@ -130,7 +96,7 @@ TEST(Window, ListBoxFollowsTheClientArea) {
     EXPECT_EQ(list.bottom - list.top, 0);
 
     ShowWindow(app.window(), SW_RESTORE);
-    ExpectListFillsClientArea(app, "restored from minimised");
+    ui::ExpectListFillsClientArea(app, "restored from minimised");
     EXPECT_EQ(ClientRect(app.window()).right, restored.right);
     EXPECT_EQ(ClientRect(app.window()).bottom, restored.bottom);
 }
