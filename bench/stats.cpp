@@ -14,19 +14,18 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 }
 
 Statistics Describe(const std::vector<double>& readings) {
+    // The same order statistics as the console's summary, and the spread.
+    console::Statistics c = console::Describe(readings);
     Statistics s;
-    s.count = readings.size();
-    std::vector<double> finite;
-    for (double v : readings)
-        if (std::isfinite(v)) finite.push_back(v);
-    s.finite = finite.size();
-    if (finite.empty()) {
+    s.count = c.count;
+    s.finite = c.finite;
+    if (c.finite == 0) {
         s.minimum = s.median = s.maximum = s.spread = kNaN;
         return s;
     }
-    s.median = console::Median(finite);  // the same median as the console's summary; sorts
-    s.minimum = finite.front();
-    s.maximum = finite.back();
+    s.minimum = c.minimum;
+    s.median = c.median;
+    s.maximum = c.maximum;
     s.spread = s.median != 0 ? (s.maximum - s.minimum) / s.median : kNaN;
     return s;
 }

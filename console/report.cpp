@@ -94,29 +94,21 @@ void Summary::Add(const Block& block) {
     }
 }
 
-namespace {
-
-// Minimum, median and maximum of the finite readings; a reading that is not
-// finite counts but has no place in the order.
-struct Statistics {
-    size_t count = 0;
-    bool any = false;
-    double minimum = 0, median = 0, maximum = 0;
-};
-
 Statistics Describe(const std::vector<double>& readings) {
     Statistics s;
     s.count = readings.size();
     std::vector<double> finite;
     for (double v : readings)
         if (std::isfinite(v)) finite.push_back(v);
+    s.finite = finite.size();
     if (finite.empty()) return s;
-    s.any = true;
     s.median = Median(finite);  // sorts
     s.minimum = finite.front();
     s.maximum = finite.back();
     return s;
 }
+
+namespace {
 
 std::string Fixed(double value, int decimals) {
     char text[48];
@@ -134,7 +126,7 @@ std::string Summary::Text() const {
     for (const Row& row : rows_) {
         ValueLine what = DescribeValueLine(row.id, row.line);
         Statistics s = Describe(row.readings);
-        auto cell = [&](double v) { return s.any ? Fixed(v, what.decimals) : std::string("-"); };
+        auto cell = [&](double v) { return s.finite > 0 ? Fixed(v, what.decimals) : std::string("-"); };
         table.push_back({what.label, std::to_string(s.count), cell(s.minimum), cell(s.median),
                          cell(s.maximum), what.unit});
     }
@@ -161,7 +153,7 @@ std::string Summary::Json() const {
         const NamedCommand* command = FindCommand(row.id);
         ValueLine what = DescribeValueLine(row.id, row.line);
         Statistics s = Describe(row.readings);
-        auto number = [&](double v) { return s.any ? JsonNumber(v) : std::string("null"); };
+        auto number = [&](double v) { return s.finite > 0 ? JsonNumber(v) : std::string("null"); };
         out += i ? "," : "";
         out += "{\"id\":" + std::to_string(row.id);
         out += ",\"name\":" + (command ? JsonString(command->name) : std::string("null"));

@@ -32,6 +32,16 @@ std::string JsonNumber(double value);
 // count is even); `values` is reordered. Not defined for an empty set.
 double Median(std::vector<double>& values);
 
+// Minimum, median and maximum of the finite readings; a reading that is not
+// finite counts but has no place in the order. With none finite, the three
+// numbers stay 0.
+struct Statistics {
+    size_t count = 0;   // readings, finite or not
+    size_t finite = 0;  // the ones the order is taken over
+    double minimum = 0, median = 0, maximum = 0;
+};
+Statistics Describe(const std::vector<double>& readings);
+
 // Counts, minimum, median and maximum of every value line, in the order the
 // commands first ran; a command run again adds to its rows.
 class Summary {
