@@ -8,13 +8,32 @@ SavedPriorities EnterPriorityScope() {
     saved.threadPriority = PlatformGetThreadPriority();
     PlatformSetPriorityClass(REALTIME_PRIORITY_CLASS_VALUE);
     PlatformSetThreadPriority(THREAD_PRIORITY_TIME_CRITICAL_VALUE);
-    PlatformSleep(10);
+    PlatformSleep(kSettleSleepMs);
     return saved;
 }
 
 void LeavePriorityScope(const SavedPriorities& saved) {
     PlatformSetThreadPriority(saved.threadPriority);
     PlatformSetPriorityClass(saved.priorityClass);
+}
+
+namespace {
+PairTally tally = {0, 0, 0};
+}  // namespace
+
+const PairTally& PairsSoFar() { return tally; }
+
+bool TimeAgain(const ThreadMark& mark, unsigned& attempts) {
+    ++attempts;
+    bool switchedOut = PlatformSwitchedOut(mark, PlatformMarkThread());
+    if (switchedOut && attempts < kPairAttempts) {
+        ++tally.retimed;
+        PlatformSleep(kSettleSleepMs);
+        return true;
+    }
+    ++tally.pairs;
+    if (switchedOut) ++tally.unclean;
+    return false;
 }
 
 uint32_t ReferenceInterval(Counter& counter, int32_t intervalMs) {

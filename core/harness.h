@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform.h"
+
 // ---- Arithmetic. Counts are unsigned 32-bit, times and rates double. -------
 
 // A loop's or an interval's tick count: the low half of the 64-bit counter
@@ -57,8 +59,12 @@ struct SavedPriorities {
     int32_t threadPriority;
 };
 
+// The last step of entering a scope, so the raise has taken effect before
+// the first counter read.
+constexpr uint32_t kSettleSleepMs = 10;
+
 // Saves the process class and thread priority, raises both to the highest,
-// and sleeps 10 ms so the raise has taken effect before the first counter read.
+// and sleeps the settle sleep.
 SavedPriorities EnterPriorityScope();
 
 // Puts back what was saved: the thread's priority first, then the class.
@@ -71,6 +77,35 @@ void LeavePriorityScope(const SavedPriorities& saved);
 // alone. Each pair is preceded by this spin, outside every timed region.
 constexpr uint32_t kWarmUpIterations = 60000;  // 6,000,000 core clocks
 void WarmCore();
+
+// ---- A pair nothing else got into. -------------------------------------------
+//
+// A pair is timed as if the thread had the CPU to itself from its first
+// counter read to its last. Where the raise is refused (an unprivileged user,
+// Wine, which passes no priority on to the host's scheduler), another process
+// can run in between, and the pair's reading is whatever it left: a MIPS of
+// 270 where the core gives 3000, or infinite. So each measurement marks the
+// thread after the warm-up, just before its pair's first counter read, and
+// asks after the last one whether the system switched the thread out in
+// between; such a pair is timed again from the settle sleep on, up to
+// kPairAttempts times in all. Where none ran clean, the last reading stands.
+constexpr unsigned kPairAttempts = 10;
+
+// Pairs timed since the program started: every pair once, the attempts
+// beyond its first, and the pairs that never ran clean.
+struct PairTally {
+    uint64_t pairs;
+    uint64_t retimed;
+    uint64_t unclean;
+};
+const PairTally& PairsSoFar();
+
+// Called after a pair's last counter read with the mark taken before its
+// first and the attempts so far (0 before the first). True when the pair is
+// to be timed again: the thread was switched out and attempts remain; the
+// settle sleep has then been slept again. The caller warms the core and
+// times the pair again.
+bool TimeAgain(const ThreadMark& mark, unsigned& attempts);
 
 // ---- Counter variable. ----------------------------------------------------------
 

@@ -30,30 +30,36 @@ void TestAsm() {
     MeasuredTicks measuredTicks;
     double nsPerTick, time;
     SavedPriorities saved;
+    ThreadMark mark;  // before each pair, to tell whether it ran undisturbed
+    unsigned attempts;
 
     // Stage 1: OR AL, BL (register, register, 8-bit).
     saved = EnterPriorityScope();
     nsPerTick = NanosecondsPerTick(intervalMs, ReferenceInterval(counter, intervalMs));
-    WarmCore();
-    asm volatile(
-        TIMED_LOOP_BEGIN
-        "incb %%al\n\t"
-        "incb %%bl\n\t"
-        TIMED_LOOP_END
-        : COUNTER_OPERANDS(counter)
-        : [n] "m"(N)
-        : "eax", "ebx", "ecx", "edx", "cc", "memory");
-    baselineTicks = BaselineTicks{TickCount(counter.ticks)};
-    asm volatile(
-        TIMED_LOOP_BEGIN
-        "incb %%al\n\t"
-        "incb %%bl\n\t"
-        "orb %%bl, %%al\n\t"
-        TIMED_LOOP_END
-        : COUNTER_OPERANDS(counter)
-        : [n] "m"(N)
-        : "eax", "ebx", "ecx", "edx", "cc", "memory");
-    measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
+    attempts = 0;
+    do {
+        WarmCore();
+        mark = PlatformMarkThread();
+        asm volatile(
+            TIMED_LOOP_BEGIN
+            "incb %%al\n\t"
+            "incb %%bl\n\t"
+            TIMED_LOOP_END
+            : COUNTER_OPERANDS(counter)
+            : [n] "m"(N)
+            : "eax", "ebx", "ecx", "edx", "cc", "memory");
+        baselineTicks = BaselineTicks{TickCount(counter.ticks)};
+        asm volatile(
+            TIMED_LOOP_BEGIN
+            "incb %%al\n\t"
+            "incb %%bl\n\t"
+            "orb %%bl, %%al\n\t"
+            TIMED_LOOP_END
+            : COUNTER_OPERANDS(counter)
+            : [n] "m"(N)
+            : "eax", "ebx", "ecx", "edx", "cc", "memory");
+        measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
+    } while (TimeAgain(mark, attempts));
     time = AsmStageTime(baselineTicks, measuredTicks, nsPerTick);
     LeavePriorityScope(saved);
     AddText(kAsmTitle);
@@ -62,50 +68,59 @@ void TestAsm() {
     // Stage 2: OR EBX, 0xAAAA (register, 32-bit immediate: 0xAAAA does not
     // fit a sign-extended byte).
     saved = EnterPriorityScope();
-    WarmCore();
-    asm volatile(
-        TIMED_LOOP_BEGIN
-        "incl %%ebx\n\t"
-        TIMED_LOOP_END
-        : COUNTER_OPERANDS(counter)
-        : [n] "m"(N)
-        : "eax", "ebx", "ecx", "edx", "cc", "memory");
-    baselineTicks = BaselineTicks{TickCount(counter.ticks)};
-    asm volatile(
-        TIMED_LOOP_BEGIN
-        "incl %%ebx\n\t"
-        "orl $0xAAAA, %%ebx\n\t"
-        TIMED_LOOP_END
-        : COUNTER_OPERANDS(counter)
-        : [n] "m"(N)
-        : "eax", "ebx", "ecx", "edx", "cc", "memory");
-    measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
+    attempts = 0;
+    do {
+        WarmCore();
+        mark = PlatformMarkThread();
+        asm volatile(
+            TIMED_LOOP_BEGIN
+            "incl %%ebx\n\t"
+            TIMED_LOOP_END
+            : COUNTER_OPERANDS(counter)
+            : [n] "m"(N)
+            : "eax", "ebx", "ecx", "edx", "cc", "memory");
+        baselineTicks = BaselineTicks{TickCount(counter.ticks)};
+        asm volatile(
+            TIMED_LOOP_BEGIN
+            "incl %%ebx\n\t"
+            "orl $0xAAAA, %%ebx\n\t"
+            TIMED_LOOP_END
+            : COUNTER_OPERANDS(counter)
+            : [n] "m"(N)
+            : "eax", "ebx", "ecx", "edx", "cc", "memory");
+        measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
+    } while (TimeAgain(mark, attempts));
     time = AsmStageTime(baselineTicks, measuredTicks, nsPerTick);
     LeavePriorityScope(saved);
     AddValue(kOrAverageFormat, time);
 
     // Stage 3: OR dword [v], 0xAAAA (memory, 32-bit immediate). v is set once
-    // and carries its value from the baseline into the measured loop.
+    // and carries its value from the baseline into the measured loop (and
+    // into a pair timed again: its value does not change the timing).
     saved = EnterPriorityScope();
     v = 10;
-    WarmCore();
-    asm volatile(
-        TIMED_LOOP_BEGIN
-        "incl %[v]\n\t"
-        TIMED_LOOP_END
-        : COUNTER_OPERANDS(counter), [v] "+m"(v)
-        : [n] "m"(N)
-        : "eax", "ecx", "edx", "cc", "memory");
-    baselineTicks = BaselineTicks{TickCount(counter.ticks)};
-    asm volatile(
-        TIMED_LOOP_BEGIN
-        "incl %[v]\n\t"
-        "orl $0xAAAA, %[v]\n\t"
-        TIMED_LOOP_END
-        : COUNTER_OPERANDS(counter), [v] "+m"(v)
-        : [n] "m"(N)
-        : "eax", "ecx", "edx", "cc", "memory");
-    measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
+    attempts = 0;
+    do {
+        WarmCore();
+        mark = PlatformMarkThread();
+        asm volatile(
+            TIMED_LOOP_BEGIN
+            "incl %[v]\n\t"
+            TIMED_LOOP_END
+            : COUNTER_OPERANDS(counter), [v] "+m"(v)
+            : [n] "m"(N)
+            : "eax", "ecx", "edx", "cc", "memory");
+        baselineTicks = BaselineTicks{TickCount(counter.ticks)};
+        asm volatile(
+            TIMED_LOOP_BEGIN
+            "incl %[v]\n\t"
+            "orl $0xAAAA, %[v]\n\t"
+            TIMED_LOOP_END
+            : COUNTER_OPERANDS(counter), [v] "+m"(v)
+            : [n] "m"(N)
+            : "eax", "ecx", "edx", "cc", "memory");
+        measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
+    } while (TimeAgain(mark, attempts));
     time = AsmStageTime(baselineTicks, measuredTicks, nsPerTick);
     LeavePriorityScope(saved);
     AddValue(kOrMaximumFormat, time);
@@ -144,27 +159,33 @@ void TestCpp() {
     MeasuredTicks measuredTicks;
     double nsPerTick, time;
     SavedPriorities saved;
+    ThreadMark mark;  // before each pair, to tell whether it ran undisturbed
+    unsigned attempts;
 
     // Stage 1: x = 0 against x = constant OR constant, folded to 0xFAFA.
     saved = EnterPriorityScope();
     nsPerTick = NanosecondsPerTick(intervalMs, ReferenceInterval(counter, intervalMs));
-    WarmCore();
-    asm volatile(
-        TIMED_LOOP_BEGIN
-        "movl $0, %c[x](%[w])\n\t"
-        TIMED_LOOP_END
-        : COUNTER_OPERANDS(counter), "+m"(vars)
-        : [n] "m"(N), VAR_OPERANDS
-        : "eax", "ecx", "edx", "cc", "memory");
-    baselineTicks = BaselineTicks{TickCount(counter.ticks)};
-    asm volatile(
-        TIMED_LOOP_BEGIN
-        "movl %[k], %c[x](%[w])\n\t"
-        TIMED_LOOP_END
-        : COUNTER_OPERANDS(counter), "+m"(vars)
-        : [n] "m"(N), [k] "i"(kLeft | kRight), VAR_OPERANDS
-        : "eax", "ecx", "edx", "cc", "memory");
-    measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
+    attempts = 0;
+    do {
+        WarmCore();
+        mark = PlatformMarkThread();
+        asm volatile(
+            TIMED_LOOP_BEGIN
+            "movl $0, %c[x](%[w])\n\t"
+            TIMED_LOOP_END
+            : COUNTER_OPERANDS(counter), "+m"(vars)
+            : [n] "m"(N), VAR_OPERANDS
+            : "eax", "ecx", "edx", "cc", "memory");
+        baselineTicks = BaselineTicks{TickCount(counter.ticks)};
+        asm volatile(
+            TIMED_LOOP_BEGIN
+            "movl %[k], %c[x](%[w])\n\t"
+            TIMED_LOOP_END
+            : COUNTER_OPERANDS(counter), "+m"(vars)
+            : [n] "m"(N), [k] "i"(kLeft | kRight), VAR_OPERANDS
+            : "eax", "ecx", "edx", "cc", "memory");
+        measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
+    } while (TimeAgain(mark, attempts));
     time = CppStageTime(baselineTicks, measuredTicks, nsPerTick);
     LeavePriorityScope(saved);
     AddText(kCppTitle);
@@ -174,27 +195,31 @@ void TestCpp() {
     // against ++a; b = 0. The statement works in EDX, free once the start
     // reading is stored.
     saved = EnterPriorityScope();
-    WarmCore();
-    asm volatile(
-        TIMED_LOOP_BEGIN
-        "incl %c[a](%[w])\n\t"
-        "movl $0, %c[b](%[w])\n\t"
-        TIMED_LOOP_END
-        : COUNTER_OPERANDS(counter), "+m"(vars)
-        : [n] "m"(N), VAR_OPERANDS
-        : "eax", "ecx", "edx", "cc", "memory");
-    baselineTicks = BaselineTicks{TickCount(counter.ticks)};
-    asm volatile(
-        TIMED_LOOP_BEGIN
-        "incl %c[a](%[w])\n\t"
-        "movl %c[a](%[w]), %%edx\n\t"
-        "orl $0xF0F0, %%edx\n\t"
-        "movl %%edx, %c[b](%[w])\n\t"
-        TIMED_LOOP_END
-        : COUNTER_OPERANDS(counter), "+m"(vars)
-        : [n] "m"(N), VAR_OPERANDS
-        : "eax", "ecx", "edx", "cc", "memory");
-    measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
+    attempts = 0;
+    do {
+        WarmCore();
+        mark = PlatformMarkThread();
+        asm volatile(
+            TIMED_LOOP_BEGIN
+            "incl %c[a](%[w])\n\t"
+            "movl $0, %c[b](%[w])\n\t"
+            TIMED_LOOP_END
+            : COUNTER_OPERANDS(counter), "+m"(vars)
+            : [n] "m"(N), VAR_OPERANDS
+            : "eax", "ecx", "edx", "cc", "memory");
+        baselineTicks = BaselineTicks{TickCount(counter.ticks)};
+        asm volatile(
+            TIMED_LOOP_BEGIN
+            "incl %c[a](%[w])\n\t"
+            "movl %c[a](%[w]), %%edx\n\t"
+            "orl $0xF0F0, %%edx\n\t"
+            "movl %%edx, %c[b](%[w])\n\t"
+            TIMED_LOOP_END
+            : COUNTER_OPERANDS(counter), "+m"(vars)
+            : [n] "m"(N), VAR_OPERANDS
+            : "eax", "ecx", "edx", "cc", "memory");
+        measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
+    } while (TimeAgain(mark, attempts));
     time = CppStageTime(baselineTicks, measuredTicks, nsPerTick);
     LeavePriorityScope(saved);
     AddValue(kOrAverageFormat, time);
@@ -203,33 +228,37 @@ void TestCpp() {
     // the counter is pushed before and popped after; the baseline carries the
     // same PUSH and POP back to back so their cost cancels.
     saved = EnterPriorityScope();
-    WarmCore();
-    asm volatile(
-        TIMED_LOOP_BEGIN
-        "incl %c[a](%[w])\n\t"
-        "incl %c[b](%[w])\n\t"
-        "movl $0, %c[c](%[w])\n\t"
-        PUSH_COUNTER
-        POP_COUNTER
-        TIMED_LOOP_END
-        : COUNTER_OPERANDS(counter), "+m"(vars)
-        : [n] "m"(N), VAR_OPERANDS
-        : "eax", "ecx", "edx", "cc", "memory");
-    baselineTicks = BaselineTicks{TickCount(counter.ticks)};
-    asm volatile(
-        TIMED_LOOP_BEGIN
-        "incl %c[a](%[w])\n\t"
-        "incl %c[b](%[w])\n\t"
-        PUSH_COUNTER
-        "movl %c[a](%[w]), %%ecx\n\t"
-        "orl %c[b](%[w]), %%ecx\n\t"
-        "movl %%ecx, %c[c](%[w])\n\t"
-        POP_COUNTER
-        TIMED_LOOP_END
-        : COUNTER_OPERANDS(counter), "+m"(vars)
-        : [n] "m"(N), VAR_OPERANDS
-        : "eax", "ecx", "edx", "cc", "memory");
-    measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
+    attempts = 0;
+    do {
+        WarmCore();
+        mark = PlatformMarkThread();
+        asm volatile(
+            TIMED_LOOP_BEGIN
+            "incl %c[a](%[w])\n\t"
+            "incl %c[b](%[w])\n\t"
+            "movl $0, %c[c](%[w])\n\t"
+            PUSH_COUNTER
+            POP_COUNTER
+            TIMED_LOOP_END
+            : COUNTER_OPERANDS(counter), "+m"(vars)
+            : [n] "m"(N), VAR_OPERANDS
+            : "eax", "ecx", "edx", "cc", "memory");
+        baselineTicks = BaselineTicks{TickCount(counter.ticks)};
+        asm volatile(
+            TIMED_LOOP_BEGIN
+            "incl %c[a](%[w])\n\t"
+            "incl %c[b](%[w])\n\t"
+            PUSH_COUNTER
+            "movl %c[a](%[w]), %%ecx\n\t"
+            "orl %c[b](%[w]), %%ecx\n\t"
+            "movl %%ecx, %c[c](%[w])\n\t"
+            POP_COUNTER
+            TIMED_LOOP_END
+            : COUNTER_OPERANDS(counter), "+m"(vars)
+            : [n] "m"(N), VAR_OPERANDS
+            : "eax", "ecx", "edx", "cc", "memory");
+        measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
+    } while (TimeAgain(mark, attempts));
     time = CppStageTime(baselineTicks, measuredTicks, nsPerTick);
     LeavePriorityScope(saved);
     AddValue(kOrMaximumFormat, time);

@@ -21,3 +21,17 @@ void PlatformSleep(uint32_t milliseconds);
 // length of an interval as the operating system measures it, for the
 // measurements that do not take a sleep to be exact.
 uint64_t PlatformMonotonicNanoseconds();
+
+// Whether the system took the CPU from this thread between two marks. A pair
+// of timed loops the thread was switched out of in between holds whatever
+// ran meanwhile, so a measurement marks the thread before its pair's first
+// counter read and asks after the last. Each platform answers from what it
+// has: the thread's context-switch counts, or the cycles the system charged
+// the thread against the counter's advance.
+struct ThreadMark {
+    uint64_t switches;  // context switches so far, where the system counts them
+    uint64_t cycles;    // cycles charged to the thread, where it counts those
+    uint64_t counter;   // the time-stamp counter beside them
+};
+ThreadMark PlatformMarkThread();
+bool PlatformSwitchedOut(const ThreadMark& first, const ThreadMark& last);

@@ -14,32 +14,39 @@ void TestMips() {
     SavedPriorities saved = EnterPriorityScope();
     uint32_t referenceTicks = ReferenceInterval(counter, intervalMs);
     double usPerTick = MicrosecondsPerTick(intervalMs, referenceTicks);
-    WarmCore();
+    BaselineTicks baselineTicks;
+    MeasuredTicks measuredTicks;
+    ThreadMark mark;
+    unsigned attempts = 0;
+    do {
+        WarmCore();
+        mark = PlatformMarkThread();
 
-    // Baseline: one dependent ADD/SUB pair per iteration on the registers as
-    // they stand (EDX:EAX from the opening read, EBX whatever the caller left).
-    asm volatile(
-        TIMED_LOOP_BEGIN
-        "addl %%ebx, %%eax\n\t"
-        "subl %%edx, %%eax\n\t"
-        TIMED_LOOP_END
-        : COUNTER_OPERANDS(counter)
-        : [n] "m"(N)
-        : "eax", "ecx", "edx", "cc", "memory");
-    BaselineTicks baselineTicks{TickCount(counter.ticks)};
+        // Baseline: one dependent ADD/SUB pair per iteration on the registers as
+        // they stand (EDX:EAX from the opening read, EBX whatever the caller left).
+        asm volatile(
+            TIMED_LOOP_BEGIN
+            "addl %%ebx, %%eax\n\t"
+            "subl %%edx, %%eax\n\t"
+            TIMED_LOOP_END
+            : COUNTER_OPERANDS(counter)
+            : [n] "m"(N)
+            : "eax", "ecx", "edx", "cc", "memory");
+        baselineTicks = BaselineTicks{TickCount(counter.ticks)};
 
-    // Measured: the same chain with one more ADD and SUB, two instructions more.
-    asm volatile(
-        TIMED_LOOP_BEGIN
-        "addl %%ebx, %%eax\n\t"
-        "subl %%edx, %%eax\n\t"
-        "addl %%ebx, %%eax\n\t"
-        "subl %%edx, %%eax\n\t"
-        TIMED_LOOP_END
-        : COUNTER_OPERANDS(counter)
-        : [n] "m"(N)
-        : "eax", "ecx", "edx", "cc", "memory");
-    MeasuredTicks measuredTicks{TickCount(counter.ticks)};
+        // Measured: the same chain with one more ADD and SUB, two instructions more.
+        asm volatile(
+            TIMED_LOOP_BEGIN
+            "addl %%ebx, %%eax\n\t"
+            "subl %%edx, %%eax\n\t"
+            "addl %%ebx, %%eax\n\t"
+            "subl %%edx, %%eax\n\t"
+            TIMED_LOOP_END
+            : COUNTER_OPERANDS(counter)
+            : [n] "m"(N)
+            : "eax", "ecx", "edx", "cc", "memory");
+        measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
+    } while (TimeAgain(mark, attempts));
 
     double mips = MipsRate(baselineTicks, measuredTicks, usPerTick);
     LeavePriorityScope(saved);
@@ -63,41 +70,47 @@ void TestFlops() {
     SavedPriorities saved = EnterPriorityScope();
     uint32_t referenceTicks = ReferenceInterval(counter, intervalMs);
     double usPerTick = MicrosecondsPerTick(intervalMs, referenceTicks);
-    WarmCore();
-
-    // Both loops and the pops of what they leave on the x87 register stack
-    // are one statement: values the compiler knows nothing of sit on that
-    // stack from the first FLD to the last FSTP, and between two statements
-    // it would be free to place x87 code of its own. Each loop's tick count
-    // goes to memory as soon as the loop ends.
     MeasuredTicks measuredTicks;
-    asm volatile(
-        // Measured first: FLD A; FLD B; FADD ST(0),ST(1); FST A.
-        TIMED_LOOP_BEGIN
-        "flds %[a]\n\t"
-        "flds %[b]\n\t"
-        "fadd %%st(1), %%st\n\t"
-        "fsts %[a]\n\t"
-        TIMED_LOOP_END
-        "movl %[lo], %%eax\n\t"
-        "movl %%eax, %[measured]\n\t"
-        // Baseline: the same without the addition.
-        TIMED_LOOP_BEGIN
-        "flds %[a]\n\t"
-        "flds %[b]\n\t"
-        "fsts %[a]\n\t"
-        TIMED_LOOP_END
-        // The two loops left four values on the register stack: discard them
-        // and clear the exception flags, so the stack is empty again.
-        "fstp %%st(0)\n\t"
-        "fstp %%st(0)\n\t"
-        "fstp %%st(0)\n\t"
-        "fstp %%st(0)\n\t"
-        "fclex\n\t"
-        : COUNTER_OPERANDS(counter), [a] "+m"(A), [measured] "=m"(measuredTicks.ticks)
-        : [n] "m"(N), [b] "m"(B)
-        : "eax", "ecx", "edx", "cc", "memory", X87_STACK);
-    BaselineTicks baselineTicks{TickCount(counter.ticks)};
+    BaselineTicks baselineTicks;
+    ThreadMark mark;
+    unsigned attempts = 0;
+    do {
+        WarmCore();
+        mark = PlatformMarkThread();
+
+        // Both loops and the pops of what they leave on the x87 register stack
+        // are one statement: values the compiler knows nothing of sit on that
+        // stack from the first FLD to the last FSTP, and between two statements
+        // it would be free to place x87 code of its own. Each loop's tick count
+        // goes to memory as soon as the loop ends.
+        asm volatile(
+            // Measured first: FLD A; FLD B; FADD ST(0),ST(1); FST A.
+            TIMED_LOOP_BEGIN
+            "flds %[a]\n\t"
+            "flds %[b]\n\t"
+            "fadd %%st(1), %%st\n\t"
+            "fsts %[a]\n\t"
+            TIMED_LOOP_END
+            "movl %[lo], %%eax\n\t"
+            "movl %%eax, %[measured]\n\t"
+            // Baseline: the same without the addition.
+            TIMED_LOOP_BEGIN
+            "flds %[a]\n\t"
+            "flds %[b]\n\t"
+            "fsts %[a]\n\t"
+            TIMED_LOOP_END
+            // The two loops left four values on the register stack: discard them
+            // and clear the exception flags, so the stack is empty again.
+            "fstp %%st(0)\n\t"
+            "fstp %%st(0)\n\t"
+            "fstp %%st(0)\n\t"
+            "fstp %%st(0)\n\t"
+            "fclex\n\t"
+            : COUNTER_OPERANDS(counter), [a] "+m"(A), [measured] "=m"(measuredTicks.ticks)
+            : [n] "m"(N), [b] "m"(B)
+            : "eax", "ecx", "edx", "cc", "memory", X87_STACK);
+        baselineTicks = BaselineTicks{TickCount(counter.ticks)};
+    } while (TimeAgain(mark, attempts));
 
     double flops = FlopsRate(baselineTicks, measuredTicks, usPerTick);
     LeavePriorityScope(saved);

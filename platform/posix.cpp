@@ -15,6 +15,7 @@
 #include <cerrno>
 
 #include "../core/platform.h"
+#include "switches.h"
 
 namespace {
 
@@ -129,4 +130,23 @@ uint64_t PlatformMonotonicNanoseconds() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC_RAW, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// The thread's own context-switch counts, voluntary (it slept or waited) and
+// involuntary (the scheduler gave its CPU to another). Where the system has
+// no per-thread usage, the process's serves: the measurements run on its
+// only measuring thread.
+ThreadMark PlatformMarkThread() {
+#ifdef RUSAGE_THREAD
+    const int who = RUSAGE_THREAD;
+#else
+    const int who = RUSAGE_SELF;
+#endif
+    rusage usage{};
+    getrusage(who, &usage);
+    return {static_cast<uint64_t>(usage.ru_nvcsw) + static_cast<uint64_t>(usage.ru_nivcsw), 0, 0};
+}
+
+bool PlatformSwitchedOut(const ThreadMark& first, const ThreadMark& last) {
+    return CountsShowASwitch(first.switches, last.switches);
 }

@@ -27,7 +27,13 @@ RDTSC to its closing RDTSC, against the loop tables of the measurements:
   * the warm-up: one call of it in each pair's scope, after the scope was
     entered and after the reference interval where one is taken there,
     before the pair's first loop and never between its loops; the warm-up
-    itself reads no counter and calls nothing.
+    itself reads no counter and calls nothing;
+  * the thread's marks, which tell whether the system switched the thread
+    out during a pair: one mark between the warm-up and the pair's first
+    loop, one question after its last loop and before the scope is left,
+    neither between the loops; and the pair timed again from the warm-up
+    on, by a branch after the question back to the warm-up, not to the
+    reference interval or the scope's entry.
 
 Usage:
     check_timed_loops.py --objdump OBJDUMP --bits 64 LIBRARY
@@ -154,6 +160,8 @@ LINE = 64
 
 INTERVAL, SLEEP = "ReferenceInterval", "PlatformSleep"
 WARM_UP = "WarmCore"
+# The mark before a pair and the question after it: was the thread switched out?
+MARK, AGAIN = "PlatformMarkThread", "TimeAgain"
 # The careful measurements beside the designed ones read the counter in
 # frames of their own (unrolled chains, counter reads paired with the system's
 # clock); they keep to no designed loop table, so they are named here, one by
@@ -501,7 +509,7 @@ def check_scopes(fn, measurement, regions):
             faults.append("the %s loops are not inside a priority scope of their own" % names)
             continue
         for i, name in calls:
-            if first < i < last and name in SCOPE_CALLS + (WARM_UP,):
+            if first < i < last and name in SCOPE_CALLS + (WARM_UP, MARK, AGAIN):
                 faults.append("%s at 0x%x, between the %s loops"
                               % (name, fn.insns[i].addr, names))
             if enter < i < leave and name in LINE_CALLS:
@@ -515,6 +523,8 @@ def check_scopes(fn, measurement, regions):
             faults.append("%d calls of %s between the last sleep at 0x%x and the %s loops,"
                           " expected 1" % (len([i for i in warm if i > slept]), WARM_UP,
                                            fn.insns[slept].addr, names))
+            continue
+        faults += check_marks(fn, calls, names, enter, slept, warm[0], first, last, leave)
     if not regions:
         return faults  # a clock measurement, whose interval may be taken in a helper
     intervals = [i for i, name in calls if name == INTERVAL]
@@ -524,6 +534,42 @@ def check_scopes(fn, measurement, regions):
               and last_scope_call_before(intervals[0]) == last_scope_call_before(regions[0][0])):
         faults.append("%s at 0x%x is not taken in the first loops' scope, before them"
                       % (INTERVAL, fn.insns[intervals[0]].addr))
+    return faults
+
+
+def check_marks(fn, calls, names, enter, slept, warm, first, last, leave):
+    """The mark comes after the warm-up and before the pair's first counter
+    read, the question after its last and before the scope is left; a pair
+    timed again goes back to the warm-up, after the last sleep before it."""
+    faults = []
+    marks = [i for i, name in calls if name == MARK and enter < i < first]
+    if len(marks) != 1 or marks[0] < warm:
+        faults.append("%d calls of %s between %s at 0x%x and the %s loops, expected 1"
+                      % (len([i for i in marks if i > warm]), MARK, WARM_UP,
+                         fn.insns[warm].addr, names))
+    if any(i < warm for i in marks):
+        faults.append("%s at 0x%x, before %s: the mark must follow the warm-up"
+                      % (MARK, fn.insns[min(marks)].addr, WARM_UP))
+    again = [i for i, name in calls if name == AGAIN and last < i < leave]
+    if len(again) != 1:
+        faults.append("%d calls of %s between the %s loops and the scope's end, expected 1"
+                      % (len(again), AGAIN, names))
+        return faults
+    # The branch that follows the question and goes back before the pair.
+    start, back = fn.insns[first].addr, None
+    for insn in fn.insns[again[0] + 1:leave]:
+        if insn.mnemonic.startswith("j") and insn.operands and re.match(
+                r"^[0-9a-f]+$", insn.operands[0]) and int(insn.operands[0], 16) < start:
+            back = insn
+            break
+    if back is None:
+        faults.append("no branch after %s at 0x%x goes back to time the %s loops again"
+                      % (AGAIN, fn.insns[again[0]].addr, names))
+        return faults
+    target = int(back.operands[0], 16)
+    if not fn.insns[slept].addr < target <= fn.insns[warm].addr:
+        faults.append("%s goes back to 0x%x, not to %s at 0x%x after the last sleep at 0x%x"
+                      % (back, target, WARM_UP, fn.insns[warm].addr, fn.insns[slept].addr))
     return faults
 
 

@@ -23,6 +23,10 @@ int32_t& ThreadPriority();
 // True while a priority is raised above what the scope found.
 bool Raised();
 
+// How many of the next pairs the recording platform answers as switched
+// out; each answer takes one.
+unsigned& SwitchesAhead();
+
 // Forgets the lines, values and events.
 void Reset();
 

@@ -27,7 +27,13 @@ bool Raised() {
            ThreadPriority() == THREAD_PRIORITY_TIME_CRITICAL_VALUE;
 }
 
+unsigned& SwitchesAhead() {
+    static unsigned count = 0;
+    return count;
+}
+
 void ResetPriorities() {
+    SwitchesAhead() = 0;
     PriorityClass() = kNormalClass;
     ThreadPriority() = kNormalThread;
 }
@@ -64,4 +70,17 @@ uint64_t PlatformMonotonicNanoseconds() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
+}
+
+// Recorded, so a test sees where a pair's marks fall among the scope's calls;
+// a pair is answered as switched out while the test has asked for more.
+ThreadMark PlatformMarkThread() {
+    recorder::Events().push_back("MarkThread");
+    return {0, 0, 0};
+}
+
+bool PlatformSwitchedOut(const ThreadMark&, const ThreadMark&) {
+    if (recorder::SwitchesAhead() == 0) return false;
+    --recorder::SwitchesAhead();
+    return true;
 }

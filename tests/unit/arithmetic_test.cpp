@@ -8,6 +8,7 @@
 
 #include "harness.h"
 #include "stages.h"
+#include "switches.h"
 
 namespace {
 
@@ -196,3 +197,30 @@ INSTANTIATE_TEST_SUITE_P(
         StageCase{"flops, measured faster", Flops, 43, 40, INFINITY}));
 
 }  // namespace
+
+// A thread that kept its CPU was charged nearly every tick of the stretch; a
+// short stretch is judged by an absolute margin, a long one by a share.
+struct ChargedCase {
+    uint64_t counterTicks, chargedCycles;
+    bool switched;
+};
+class ChargedCyclesTest : public ::testing::TestWithParam<ChargedCase> {};
+TEST_P(ChargedCyclesTest, ShowASwitchOnlyBeyondTheMargin) {
+    EXPECT_EQ(CyclesShowASwitch(GetParam().counterTicks, GetParam().chargedCycles),
+              GetParam().switched);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Stretches, ChargedCyclesTest,
+    ::testing::Values(ChargedCase{10000000, 10000000, false},  // charged every tick
+                      ChargedCase{10000000, 10100000, false},  // charged more than ran
+                      ChargedCase{10000000, 9875001, false},   // 1 % and 25,000 short
+                      ChargedCase{10000000, 9874999, true},    // one tick beyond
+                      ChargedCase{10000000, 5000000, true},    // half the pair elsewhere
+                      ChargedCase{300, 0, false},              // a stretch below the margin
+                      ChargedCase{60000, 30000, true}));       // a short one, half missing
+
+TEST(ContextSwitchCounts, AnyChangeIsASwitch) {
+    EXPECT_FALSE(CountsShowASwitch(7, 7));
+    EXPECT_TRUE(CountsShowASwitch(7, 8));
+    EXPECT_TRUE(CountsShowASwitch(7, 6));  // a count that ran backwards is no clean pair either
+}

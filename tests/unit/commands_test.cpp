@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "recorder.h"
 #include "texts.h"
 #include "zentorik.h"
@@ -74,12 +75,60 @@ Events Concat(std::initializer_list<Events> parts) {
     return all;
 }
 
+// A pair's marks: one before its first counter read, one after its last.
+const Events kPair = {"MarkThread", "MarkThread"};
+
 TEST_F(CommandsTest, SingleValueMeasurementsTakeOneScopeThenAppend) {
-    for (unsigned id : {IDM_FREQUENCY, IDM_TAKT, IDM_MIPS, IDM_FLOPS}) {
+    for (unsigned id : {IDM_FREQUENCY, IDM_TAKT}) {
         recorder::Reset();
         RunCommand(id);
         EXPECT_EQ(Calls(), Concat({Scope({"Sleep 500"}), {"AddStr", "AddStr", "AddStr"}}))
             << "identifier " << id;
+    }
+    for (unsigned id : {IDM_MIPS, IDM_FLOPS}) {
+        recorder::Reset();
+        RunCommand(id);
+        EXPECT_EQ(Calls(), Concat({Scope(Concat({{"Sleep 500"}, kPair})),
+                                   {"AddStr", "AddStr", "AddStr"}}))
+            << "identifier " << id;
+    }
+}
+
+// A pair the thread was switched out of is timed again from the settle
+// sleep on, inside the same scope; the reference interval is not taken
+// again. After the last attempt the reading stands and the block is whole.
+TEST_F(CommandsTest, ASwitchedOutPairIsTimedAgainABoundedNumberOfTimes) {
+    struct Case {
+        unsigned id;
+        unsigned switches;  // pairs answered as switched out
+        unsigned attempts;  // of the first pair
+        uint64_t unclean;
+    };
+    const Case cases[] = {{IDM_MIPS, 1, 2, 0},
+                          {IDM_FLOPS, 3, 4, 0},
+                          {IDM_MIPS, kPairAttempts - 1, kPairAttempts, 0},
+                          {IDM_MIPS, kPairAttempts, kPairAttempts, 1},
+                          {IDM_FLOPS, 1000, kPairAttempts, 1},
+                          {IDM_OR_ASM, 2, 3, 0}};
+    for (const Case& c : cases) {
+        recorder::Reset();
+        recorder::SwitchesAhead() = c.switches;
+        const PairTally before = PairsSoFar();
+        RunCommand(c.id);
+        recorder::SwitchesAhead() = 0;
+        Events inside = {"Sleep 500"};
+        for (unsigned a = 0; a < c.attempts; ++a)
+            inside = Concat({inside, a ? Events{"Sleep 10"} : Events{}, kPair});
+        Events calls = Calls();
+        ASSERT_GE(calls.size(), inside.size() + 5) << "identifier " << c.id;
+        Events firstScope(calls.begin(), calls.begin() + static_cast<long>(inside.size()) + 7);
+        EXPECT_EQ(firstScope, Scope(inside)) << "identifier " << c.id << ", " << c.switches;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "Sleep 500"), 1);
+        EXPECT_EQ(recorder::Lines().size(), c.id == IDM_OR_ASM ? 5u : 3u);
+        EXPECT_EQ(PairsSoFar().retimed - before.retimed, c.attempts - 1) << c.id;
+        EXPECT_EQ(PairsSoFar().unclean - before.unclean, c.unclean) << c.id;
+        EXPECT_EQ(PairsSoFar().pairs - before.pairs, c.id == IDM_OR_ASM ? 3u : 1u);
+        EXPECT_FALSE(recorder::Raised());
     }
 }
 
@@ -114,8 +163,8 @@ TEST_F(CommandsTest, OrSuitesTakeThreeScopesAndAppendAfterEach) {
     for (unsigned id : {IDM_OR_ASM, IDM_OR_COMPILED}) {
         recorder::Reset();
         RunCommand(id);
-        EXPECT_EQ(Calls(), Concat({Scope({"Sleep 500"}), {"AddStr", "AddStr"}, Scope({}),
-                                   {"AddStr"}, Scope({}), {"AddStr", "AddStr"}}))
+        EXPECT_EQ(Calls(), Concat({Scope(Concat({{"Sleep 500"}, kPair})), {"AddStr", "AddStr"},
+                                   Scope(kPair), {"AddStr"}, Scope(kPair), {"AddStr", "AddStr"}}))
             << "identifier " << id;
         // Title, minimum, average, maximum, empty.
         const std::vector<std::string>& lines = recorder::Lines();
