@@ -57,25 +57,30 @@ double CoreMHz(double additions, double shortSeconds, double longSeconds) {
     return additions / (longSeconds - shortSeconds) / 1e6;
 }
 
-double MeasureCoreMHz(Clock clock) {
-    // About 50 ms for N at 3 GHz; a warm-up first so the clock has settled
-    // where a busy core keeps it.
-    const uint32_t N = 2400000;
-    ChainSeconds(4 * N, clock);
+namespace {
+int Tries(Runs runs) { return runs == Runs::Long ? 7 : 31; }
+}  // namespace
+
+double MeasureCoreMHz(Clock clock, Runs runs) {
+    // About 50 ms (Long) or 1 ms (Short) for N at 3 GHz; a warm-up first so
+    // the clock has settled where a busy core keeps it.
+    const uint32_t N = runs == Runs::Long ? 2400000 : 48000;
+    ChainSeconds(runs == Runs::Long ? 4 * N : 200 * N, clock);
     double shortest = 1e30, longest = 1e30;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < Tries(runs); ++i) {
         shortest = std::min(shortest, ChainSeconds(N, clock));
         longest = std::min(longest, ChainSeconds(2 * N, clock));
     }
     return CoreMHz(static_cast<double>(CHAIN_LENGTH) * N, shortest, longest);
 }
 
-double MeasureFaddNanoseconds(Clock clock) {
-    // About 30 ms for N at 6 clocks a FADD; the core warmed first as above.
-    const uint32_t N = 200000;
-    ChainSeconds(4 * N * 6, clock);
+double MeasureFaddNanoseconds(Clock clock, Runs runs) {
+    // About 30 ms (Long) or 0.6 ms (Short) for N at 6 clocks a FADD; the core
+    // warmed first as above.
+    const uint32_t N = runs == Runs::Long ? 200000 : 4000;
+    ChainSeconds(runs == Runs::Long ? 4 * N * 6 : 200 * N * 6, clock);
     double shortest = 1e30, longest = 1e30;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < Tries(runs); ++i) {
         shortest = std::min(shortest, FaddChainSeconds(N, clock));
         longest = std::min(longest, FaddChainSeconds(2 * N, clock));
     }

@@ -16,12 +16,21 @@ using Clock = double (*)();
 // of their times.
 double CoreMHz(double additions, double shortSeconds, double longSeconds);
 
-// Runs the chain N and 2N times (after a warm-up), the best of seven tries of
-// each, and gives the core's clock in MHz. About 1 s of busy work.
-double MeasureCoreMHz(Clock clock);
+// How long each run of a chain is, and over how many tries of N and of 2N
+// the best is taken. Long runs average out the clock's reads; short ones,
+// each well inside one scheduler slice, leave a best try that another
+// process sharing the CPU never got into, however busy the machine.
+enum class Runs { Long, Short };
+
+// Runs the chain N and 2N times (after a warm-up), the best of the tries of
+// each, and gives the core's clock in MHz. Long: the best of seven runs of
+// about 50 ms and 100 ms, about 1 s of busy work; Short: of 31 runs of about
+// 1 ms and 2 ms, about 0.1 s.
+double MeasureCoreMHz(Clock clock, Runs runs = Runs::Long);
 
 // The latency of one x87 FADD in ns: a dependent chain of the non-popping
-// FADD ST(0), ST(1), N against 2N, the best of seven of each. About 0.3 s.
-double MeasureFaddNanoseconds(Clock clock);
+// FADD ST(0), ST(1), N against 2N, the best of the tries of each. Long: seven
+// tries, about 0.3 s; Short: 31 tries of runs under 2 ms.
+double MeasureFaddNanoseconds(Clock clock, Runs runs = Runs::Long);
 
 }  // namespace bench

@@ -3,7 +3,7 @@
 
 listings/ holds 'objdump -dr -M intel' output of the core as the Linux
 x86-64 and the 32-bit Windows builds made it (the members harness, clock,
-rates, orsuites and warmup, in that order; rebuild a
+rates, orsuites, coreclock, precise and warmup, in that order; rebuild a
 listing with that command when the loops change on purpose). The checker must
 accept both, and reject every mutation in mutations/ with the fault the
 mutation expects.

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "corechain.h"
 #include "machine.h"
+#include "harness.h"
 #include "platform.h"
 #include "recorder.h"
+#include "references.h"
 #include "zentorik.h"
 
 namespace {
@@ -23,8 +24,6 @@ size_t LinesOf(const Command& command) {
     return command.id == IDM_OR_ASM || command.id == IDM_OR_COMPILED ? 5 : 3;
 }
 
-double ReferenceSeconds() { return static_cast<double>(machine::ReferenceNanoseconds()) * 1e-9; }
-
 class MachineTest : public ::testing::Test {
 protected:
     void SetUp() override { recorder::Reset(); }
@@ -33,7 +32,7 @@ protected:
         return mhz;
     }
     // The core's clock by the benchmark's own chain of dependent ADDs.
-    static double CoreMHz() { return bench::MeasureCoreMHz(ReferenceSeconds); }
+    static double CoreMHz() { return machine::CoreMHz(); }
 };
 
 TEST_F(MachineTest, EachMeasurementAppendsOneBlockAndLeavesTheMachineAsItWas) {
@@ -129,14 +128,17 @@ TEST_F(MachineTest, MipsFollowsTheCoreClock) {
         << after << " MHz";
 }
 
+// The median of three readings: one reading is what a pair that never ran
+// clean left, however rarely that happens.
 TEST_F(MachineTest, MipsIsOfTheOrderOfTheCounterRate) {
-    TestMips();
-    ASSERT_EQ(recorder::Values().size(), 1u);
-    double mips = recorder::Values()[0];
+    for (int run = 0; run < 3; ++run) TestMips();
+    std::vector<double> v = recorder::Values();
+    ASSERT_EQ(v.size(), 3u);
+    std::sort(v.begin(), v.end());
     // One dependent ADD or SUB per core clock; the core's clock may run from
     // well below to well above the counter's rate.
-    EXPECT_GT(mips, CounterMHz() / 4);
-    EXPECT_LT(mips, CounterMHz() * 4);
+    EXPECT_GT(v[1], CounterMHz() / 4) << v[0] << " " << v[1] << " " << v[2];
+    EXPECT_LT(v[1], CounterMHz() * 4) << v[0] << " " << v[1] << " " << v[2];
 }
 
 TEST_F(MachineTest, FlopsRunsAgainAndAgainWithAnEmptyX87Stack) {
@@ -158,5 +160,20 @@ TEST_F(MachineTest, FlopsRunsAgainAndAgainWithAnEmptyX87Stack) {
     }
     EXPECT_TRUE(std::isfinite(v[3]));
 }
+
+// How often the run's pairs were timed again, for whoever reads the log: on
+// a quiet machine almost never, on a shared one as often as it is shared.
+class PairTallyReport : public ::testing::Environment {
+public:
+    void TearDown() override {
+        const PairTally& t = PairsSoFar();
+        std::printf("pairs of loops: %llu, timed again %llu times, %llu never ran clean\n",
+                    static_cast<unsigned long long>(t.pairs),
+                    static_cast<unsigned long long>(t.retimed),
+                    static_cast<unsigned long long>(t.unclean));
+    }
+};
+::testing::Environment* const kPairTallyReport =
+    ::testing::AddGlobalTestEnvironment(new PairTallyReport);
 
 }  // namespace

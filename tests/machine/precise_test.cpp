@@ -6,15 +6,13 @@
 #include <cmath>
 #include <vector>
 
-#include "corechain.h"
 #include "machine.h"
 #include "precise.h"
 #include "recorder.h"
+#include "references.h"
 #include "zentorik.h"
 
 namespace {
-
-double ReferenceSeconds() { return static_cast<double>(machine::ReferenceNanoseconds()) * 1e-9; }
 
 class PreciseTest : public ::testing::Test {
 protected:
@@ -23,7 +21,7 @@ protected:
         static double mhz = machine::CounterRateHz(500) / 1e6;
         return mhz;
     }
-    static double CoreMHz() { return bench::MeasureCoreMHz(ReferenceSeconds); }
+    static double CoreMHz() { return machine::CoreMHz(); }
     // Core clocks per instruction of a pair, through the test's own clocks
     // (the core's measured once: about a second of work).
     static double Clocks(const ChainPair& pair) {
@@ -99,7 +97,7 @@ TEST_F(PreciseTest, LatencyChainsAreDependentAndThroughputChainsAreNot) {
 // The FADD latency against a chain of the benchmark's, of another form (the
 // non-popping FADD ST(0), ST(1), its own loop, the system's clock).
 TEST_F(PreciseTest, FaddLatencyMatchesAnotherChain) {
-    double reference = bench::MeasureFaddNanoseconds(ReferenceSeconds);
+    double reference = machine::FaddNanoseconds();
     double ns = TicksPerInstruction(kFaddLatency, 11).value * 1000.0 / CounterMHz();
     EXPECT_NEAR(ns, reference, 0.2 * reference);
 }
