@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/harness.h"
 #include "../core/zentorik.h"
 #include "args.h"
 #include "cpus.h"
@@ -86,6 +87,19 @@ double Now() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// A pair of loops the system switched the thread out of in every attempt:
+// its reading stands, and whoever reads the results is told once per
+// measurement, on standard error so the results themselves stay as designed.
+void NoteUncleanPairs(console::ProgressLine& progress, const char* name, uint64_t unclean) {
+    if (unclean == 0) return;
+    progress.Clear();
+    std::fprintf(stderr,
+                 "zentorik: %s: %llu pair%s of loops had another process's work inside in all %u "
+                 "attempts; the reading stands as taken\n",
+                 name, static_cast<unsigned long long>(unclean), unclean == 1 ? "" : "s",
+                 kPairAttempts);
+}
+
 // Each CPU of the list runs the whole list of commands, --repeat times: the
 // rounds of one CPU follow one another, and a round's CPU is pinned before it.
 int Run(const console::Arguments& args, const std::vector<int>& cpus) {
@@ -122,9 +136,11 @@ int Run(const console::Arguments& args, const std::vector<int>& cpus) {
             progress.Show(console::ProgressText(done, total, command->name,
                                                 timeLeft.Before(round, rounds, position),
                                                 progress.Columns()));
+            const uint64_t uncleanBefore = PairsSoFar().unclean;
             double start = Now();
             command->run();
             double seconds = Now() - start;
+            NoteUncleanPairs(progress, command->name, PairsSoFar().unclean - uncleanBefore);
             console::Block block = console::TakeBlock(command);
             block.cpu = cpu;
             ++done;

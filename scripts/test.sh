@@ -10,6 +10,11 @@ echo "== Linux x86-64 build and tests"
 cmake -S . -B build/linux -DZENTORIK_TESTS=ON >/dev/null
 cmake --build build/linux -j"$jobs"
 ctest --test-dir build/linux --output-on-failure
+# The machine tests again on a busy machine: twice as many spinning processes
+# as CPUs sharing the tests' CPU, and without the priority raise, so that
+# nothing keeps the other processes out of a pair but its re-timing.
+echo "== Linux machine tests under load, unprivileged"
+bash tests/load/machine-tests.sh --load --as nobody build/linux
 
 # (Windows builds under Wine: the 32-bit and 64-bit .exe builds, their core
 # and machine tests, and the UI tests of zentorik.exe on an Xvfb display of
@@ -31,6 +36,10 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
 for build in win32 win64; do
   echo "== $build under Wine"
   ctest --test-dir "build/$build" --output-on-failure
+  # Wine passes no priority on to the host's scheduler: under load only the
+  # re-timing of a disturbed pair keeps the readings.
+  echo "== $build machine tests under Wine, under load"
+  bash tests/load/machine-tests.sh --load "build/$build"
 done
 wine_session_stop
 trap - EXIT

@@ -1,29 +1,32 @@
 #!/usr/bin/env bash
 # Runs one build's machine tests pinned to one CPU, quiet or under load
 # (tests/load/under-load.sh), and says how often its pairs were timed again.
-#   machine-tests.sh [--load] [--as USER] [--repeat N] BUILD-TREE
+#   machine-tests.sh [--load] [--as USER] [--repeat N] [--cpu N] BUILD-TREE
 # BUILD-TREE is build/linux, build/win32 or build/win64; a Windows build's
 # tests run under Wine (WINEPREFIX as the caller set it, else the one
-# scripts/test.sh makes, build/wine). --as runs them as an unprivileged user, who gets no priority raise.
+# scripts/test.sh makes, build/wine). --as runs them as an unprivileged
+# user, who gets no priority raise; --cpu pins them to that CPU instead of
+# the last one this may use.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-load=0 user="" repeat=1
+load=0 user="" repeat=1 cpu=""
 while [ $# -gt 0 ]; do
   case $1 in
     --load) load=1; shift ;;
     --as) user=$2; shift 2 ;;
     --repeat) repeat=$2; shift 2 ;;
+    --cpu) cpu=$2; shift 2 ;;
     -*) echo "machine-tests: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
-[ $# -eq 1 ] || { echo "usage: machine-tests.sh [--load] [--as USER] [--repeat N] BUILD-TREE" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: machine-tests.sh [--load] [--as USER] [--repeat N] [--cpu N] BUILD-TREE" >&2; exit 2; }
 tree=$(cd "$1" && pwd)
 
 # The last CPU this may use: the tests share it with the load, as a
 # measurement pinned by the console shares its CPU with whatever else runs.
-cpu=$(taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' | tail -1 | sed 's/.*-//')
+[ -n "$cpu" ] || cpu=$(taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' | tail -1 | sed 's/.*-//')
 command=(taskset -c "$cpu")
 if [ -x "$tree/tests/machine_tests.exe" ] || [ -f "$tree/tests/machine_tests.exe" ]; then
   export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$(dirname "$tree")/wine}
