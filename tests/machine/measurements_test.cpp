@@ -60,19 +60,32 @@ TEST_F(MachineTest, EachMeasurementAppendsOneBlockAndLeavesTheMachineAsItWas) {
     }
 }
 
+// The sleep of the reference interval is taken to be exact. On a busy
+// machine where the raise does not reach the scheduler (Wine passes none on)
+// a thread can be woken from it late, now and then by hundreds of
+// milliseconds, and that one reading is high by as much: the medians of
+// three stand for each value, and each reading is still held to its form.
 TEST_F(MachineTest, FrequencyAndPeriodAgreeWithTheCounterRate) {
     double mhz = CounterMHz();
-    TestFrequency();
-    TestTakt();
-    TestFrequency();
-    const std::vector<double>& v = recorder::Values();
-    ASSERT_EQ(v.size(), 3u);
-    ASSERT_EQ(recorder::Lines().size(), 9u);
-    for (double frequency : {v[0], v[2]}) {
-        EXPECT_EQ(frequency, std::floor(frequency));
-        EXPECT_NEAR(frequency, mhz, 0.02 * mhz);
+    for (int run = 0; run < 3; ++run) {
+        TestFrequency();
+        TestTakt();
     }
-    EXPECT_NEAR(v[1], 1000.0 / mhz, 0.02 * 1000.0 / mhz);
+    const std::vector<double>& v = recorder::Values();
+    ASSERT_EQ(v.size(), 6u);
+    ASSERT_EQ(recorder::Lines().size(), 18u);
+    std::vector<double> frequencies, periods;
+    for (int run = 0; run < 3; ++run) {
+        EXPECT_EQ(v[2 * run], std::floor(v[2 * run]));
+        frequencies.push_back(v[2 * run]);
+        periods.push_back(v[2 * run + 1]);
+    }
+    std::sort(frequencies.begin(), frequencies.end());
+    std::sort(periods.begin(), periods.end());
+    EXPECT_NEAR(frequencies[1], mhz, 0.02 * mhz)
+        << frequencies[0] << " " << frequencies[1] << " " << frequencies[2];
+    EXPECT_NEAR(periods[1], 1000.0 / mhz, 0.02 * 1000.0 / mhz)
+        << periods[0] << " " << periods[1] << " " << periods[2];
 }
 
 TEST_F(MachineTest, OrTimesAreFiniteAndNotNegative) {
