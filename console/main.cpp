@@ -214,6 +214,8 @@ int main(int argc, char** argv) {
         console::MachineInfo info = console::GatherInfo(cpus);
         return Write(args.json ? console::InfoJson(info) + "\n" : console::InfoText(info)) ? 0 : 1;
     }
+    const std::string nothing = console::NothingRunsNote(args);
+    if (!nothing.empty()) std::fprintf(stderr, "%s\n", nothing.c_str());
     console::SetRawOutput(args.raw);
     CatchInterrupt();
     return Run(args, cpus);

@@ -91,7 +91,10 @@ TEST(Repeat, RunsTheListRoundRobinThenSummarises) {
 struct Silent {
     std::vector<std::string> args;
     std::string out;
+    std::string err = "";  // with --json or --precise, the one line that nothing ran
 };
+
+const char kNothingRan[] = "zentorik: nothing ran: no command given is bound to a measurement\n";
 
 class RepeatOverNothing : public ::testing::TestWithParam<Silent> {};
 
@@ -99,14 +102,47 @@ TEST_P(RepeatOverNothing, PrintsNothingButTheSummary) {
     RunResult r = RunZentorik(GetParam().args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, GetParam().out);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, GetParam().err);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RepeatOverNothing,
     ::testing::Values(Silent{{"--repeat", "1000000", "40003"}, ""},
-                      Silent{{"--repeat=1000000", "--json", "40008", "101"}, ""},
-                      Silent{{"--repeat", "1000000", "--json", "--summary", "0"}, "{\"summary\":[]}\n"}));
+                      Silent{{"--repeat=1000000", "--json", "40008", "101"}, "", kNothingRan},
+                      Silent{{"--repeat", "1000000", "--json", "--summary", "0"}, "{\"summary\":[]}\n",
+                             kNothingRan},
+                      // careful figures of nothing: no table, and the note
+                      Silent{{"--precise", "0"}, "", kNothingRan},
+                      Silent{{"--precise", "10001", "40003"}, "", kNothingRan}));
+
+// A valued option given as two words and as one: the same run. (Each form
+// of every valued option is parsed in args_test.cpp; these are the two whose
+// spaced form once ran something else.)
+struct Spelling {
+    std::vector<std::string> spaced, joined;
+    size_t blocks;
+    std::string shown;  // a text the run must print
+};
+
+class ValuedOption : public ::testing::TestWithParam<Spelling> {};
+
+TEST_P(ValuedOption, RunsTheSameSpacedOrJoined) {
+    for (const auto* args : {&GetParam().spaced, &GetParam().joined}) {
+        RunResult r = RunZentorik(*args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        size_t titles = 0;
+        for (const std::string& line : SplitLines(r.out)) titles += line.rfind("**** ", 0) == 0;
+        EXPECT_EQ(titles, GetParam().blocks) << r.out;
+        EXPECT_NE(r.out.find(GetParam().shown), std::string::npos) << r.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValuedOption,
+    ::testing::Values(Spelling{{"--precise", "5", "takt"}, {"--precise=5", "takt"}, 1,
+                               "each loop of a pair run 5 times"},
+                      Spelling{{"--repeat", "2", "core-clock"}, {"--repeat=2", "core-clock"}, 2, ""}));
 
 // The JSON objects themselves are read by Python's json module in
 // json_output_test.py.
