@@ -272,7 +272,7 @@ TEST(Help, ShowsEveryOptionInEveryFormTheParserTakes) {
 
 TEST(Help, GivesTheExitStatusesAndExamplesThatParse) {
     std::string help = console::UsageText();
-    for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  130 ", "\n  141 "})
+    for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  130 ", "\n  141 ", "\n  143 "})
         EXPECT_NE(help.find(status), std::string::npos) << status;
     std::istringstream lines(help.substr(help.find("Examples:")));
     size_t examples = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -147,16 +148,26 @@ INSTANTIATE_TEST_SUITE_P(
 // The JSON objects themselves are read by Python's json module in
 // json_output_test.py.
 
-TEST(Interrupt, FinishesTheMeasurementUnderWayAndStops) {
+// Ctrl-C and SIGTERM (kill, systemd, a container stopping) alike, each with
+// its own status.
+struct Stop {
+    int signal;
+    int status;
+};
+
+class Interrupt : public ::testing::TestWithParam<Stop> {};
+
+TEST_P(Interrupt, FinishesTheMeasurementUnderWayAndStops) {
     int nice = 0, policy = -1;
     OwnScheduling(nice, policy);
     RunOptions options;
     options.interruptAfterLines = 3;  // once the first block is out,
     options.interruptDelayMs = 200;   // well inside the second measurement
+    options.interruptSignal = GetParam().signal;
     RunResult r = RunZentorik({"--repeat", "5", "--summary", "takt"}, options);
 
     EXPECT_TRUE(r.exited) << "killed by the signal";
-    EXPECT_EQ(r.status, 130);
+    EXPECT_EQ(r.status, GetParam().status);
     std::vector<std::string> lines = SplitLines(r.out);
     // Whole blocks (two, unless the signal came before the second began),
     // then the summary of those.
@@ -174,6 +185,24 @@ TEST(Interrupt, FinishesTheMeasurementUnderWayAndStops) {
     // It left its priority scope before it ended.
     EXPECT_EQ(r.niceAtExit, nice);
     EXPECT_EQ(r.policyAtExit, policy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupt,
+                         ::testing::Values(Stop{SIGINT, 130}, Stop{SIGTERM, 143}));
+
+// A caller that started it with the signal ignored meant it: the run goes on.
+TEST(Interrupt, ASignalIgnoredAtTheStartStaysIgnored) {
+    for (int number : {SIGINT, SIGTERM}) {
+        RunOptions options;
+        options.interruptAfterLines = 3;
+        options.interruptSignal = number;
+        options.ignoredSignals = {number};
+        RunResult r = RunZentorik({"--repeat", "2", "takt"}, options);
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.status, 0) << number;
+        EXPECT_EQ(SplitLines(r.out).size(), 6u) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 struct ProgressCase {
