@@ -55,7 +55,8 @@ sums=$(<build/packages/SHA256SUMS)
 [ -n "$sums" ] && [ "$(tail -n "$(wc -l <build/packages/SHA256SUMS)" "$work/out")" = "$sums" ] ||
   fail "package.sh did not end with SHA256SUMS: $(<"$work/out")"
 
-here=$(dirname "$(readlink -f "$0")")/../packages
+# The clone's own check, which holds the packages against the clone's files.
+here=tests/packages
 python3 "$here/check_packages.py" build/packages --console "$program" || fail "the package check"
 python3 "$here/check_packages_test.py" build/packages --console "$program" >"$work/spoilt" 2>&1 ||
   fail "the package check against spoilt packages: $(<"$work/spoilt")"
