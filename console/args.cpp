@@ -60,31 +60,36 @@ bool AllDigits(const std::string& word) {
     return true;
 }
 
-// A repeat count: digits only, from kMinRepeat to kMaxRepeat.
-bool ParseRepeat(const std::string& word, unsigned& repeat) {
+// A count of --repeat or --precise: decimal digits only (leading zeros
+// allowed; no sign, space or prefix), from 1 to `most`. Both options read
+// their counts here, so that a count one takes the other takes too.
+bool ParseCount(const std::string& word, unsigned most, unsigned& count) {
     if (!AllDigits(word)) return false;
     unsigned long value = 0;
     for (char c : word) {
         value = value * 10 + static_cast<unsigned long>(c - '0');
-        if (value > kMaxRepeat) return false;
+        if (value > most) return false;
     }
-    if (value < kMinRepeat) return false;
-    repeat = static_cast<unsigned>(value);
+    if (value < 1) return false;
+    count = static_cast<unsigned>(value);
     return true;
 }
 
-// A precise repeat count: digits only, from 1 to kMaxPrecise.
-bool ParsePrecise(const std::string& word, unsigned& precise) {
-    if (!AllDigits(word) || word.size() > 7) return false;
-    unsigned long value = std::stoul(word);
-    if (value < 1 || value > kMaxPrecise) return false;
-    precise = static_cast<unsigned>(value);
-    return true;
+std::string CountError(const char* what, const std::string& word, unsigned most) {
+    return std::string("zentorik: ") + what + " count '" + Shown(word) +
+           "' is not a decimal number from 1 to " + std::to_string(most);
 }
 
-std::string RepeatError(const std::string& word) {
-    return "zentorik: repeat count '" + Shown(word) +
-           "' is not a decimal number from 1 to 1000000";
+// "--name=V" gives V; "--name" gives the next word, if there is one.
+// Anything else is not this option.
+enum class Form { Not, Joined, Spaced };
+
+Form OptionForm(const std::string& word, const std::string& name) {
+    if (word == name) return Form::Spaced;
+    if (word.size() > name.size() && word.compare(0, name.size(), name) == 0 &&
+        word[name.size()] == '=')
+        return Form::Joined;
+    return Form::Not;
 }
 
 }  // namespace
@@ -112,27 +117,39 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                 args.json = true;
             } else if (word == "--summary") {
                 args.summary = true;
-            } else if (word == "--repeat") {
-                if (i + 1 == words.size())
-                    return fail("zentorik: option '--repeat' needs a count from 1 to 1000000");
-                if (!ParseRepeat(words[++i], args.repeat)) return fail(RepeatError(words[i]));
-            } else if (word.rfind("--repeat=", 0) == 0) {
-                if (!ParseRepeat(word.substr(9), args.repeat)) return fail(RepeatError(word.substr(9)));
+            } else if (OptionForm(word, "--repeat") != Form::Not) {
+                // The count is not optional: the next word is it, whatever it is.
+                std::string count;
+                if (OptionForm(word, "--repeat") == Form::Joined) {
+                    count = word.substr(9);
+                } else {
+                    if (i + 1 == words.size())
+                        return fail("zentorik: option '--repeat' needs a count from 1 to " +
+                                    std::to_string(kMaxRepeat));
+                    count = words[++i];
+                }
+                if (!ParseCount(count, kMaxRepeat, args.repeat))
+                    return fail(CountError("repeat", count, kMaxRepeat));
+            } else if (OptionForm(word, "--precise") == Form::Joined) {
+                if (!ParseCount(word.substr(10), kMaxPrecise, args.precise))
+                    return fail(CountError("precise", word.substr(10), kMaxPrecise));
             } else if (word == "--precise") {
+                // K is optional: the next word is K only when it is a count
+                // from 1 to kMaxPrecise. Any other word is what it would be
+                // without --precise: a command (40001 is frequency, 0 an
+                // identifier bound to nothing) or an option.
                 args.precise = kDefaultPrecise;
-            } else if (word.rfind("--precise=", 0) == 0) {
-                if (!ParsePrecise(word.substr(10), args.precise))
-                    return fail("zentorik: precise count '" + Shown(word.substr(10)) +
-                                "' is not a decimal number from 1 to " +
-                                std::to_string(kMaxPrecise));
-            } else if (word == "--cpu") {
-                if (i + 1 == words.size())
-                    return fail("zentorik: option '--cpu' needs a list of CPUs such as 0,2-5, or all");
+                if (i + 1 < words.size() && ParseCount(words[i + 1], kMaxPrecise, args.precise)) ++i;
+            } else if (OptionForm(word, "--cpu") != Form::Not) {
+                // Checked against the CPUs this may run on once the line is read.
+                if (OptionForm(word, "--cpu") == Form::Joined) {
+                    args.cpus = word.substr(6);
+                } else {
+                    if (i + 1 == words.size())
+                        return fail("zentorik: option '--cpu' needs a list of CPUs such as 0,2-5, or all");
+                    args.cpus = words[++i];
+                }
                 args.cpusGiven = true;
-                args.cpus = words[++i];
-            } else if (word.rfind("--cpu=", 0) == 0) {
-                args.cpusGiven = true;
-                args.cpus = word.substr(6);
             } else if (word == "--info") {
                 info = true;
             } else if (word == "--help" || word == "-h") {
@@ -141,7 +158,7 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                 version = true;
             } else {
                 return fail("zentorik: unknown option '" + Shown(word) +
-                            "'; options are --repeat N, --json, --summary, --precise[=K], --raw, "
+                            "'; options are --repeat N, --json, --summary, --precise [K], --raw, "
                             "--cpu LIST, --info, --help, --version and --");
             }
             continue;
@@ -173,6 +190,13 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
     else if (args.commands.empty())
         for (size_t i = 0; i < kCommandCount; ++i) args.commands.push_back(&kCommandTable[i]);
     return args;
+}
+
+std::string NothingRunsNote(const Arguments& args) {
+    if (args.action != Action::Run || !(args.json || args.precise)) return "";
+    for (const Command* command : args.commands)
+        if (command) return "";
+    return "zentorik: nothing ran: no command given is bound to a measurement";
 }
 
 std::string UsageText() {
@@ -209,28 +233,33 @@ std::string UsageText() {
         "                 stays on the CPU it started on\n"
         "  --info         describe the processor, its counter and the conditions\n"
         "                 the readings are taken under, and exit\n"
-        "  --precise, --precise=K\n"
+        "  --precise [K], --precise=K\n"
         "                 after the blocks, a careful figure beside each designed\n"
         "                 reading: each loop of a pair run K times (1 to 10000,\n"
         "                 default 21) on a warm core, in ns and core clocks, with\n"
-        "                 its spread\n"
+        "                 its spread. The next word is taken as K when it is a\n"
+        "                 number from 1 to 10000, and as a command otherwise\n"
+        "                 (40001 after it is frequency, run with K = 21)\n"
         "  --raw          write the lines as Windows-1251 bytes instead of UTF-8\n"
         "  -h, --help     show this text and exit\n"
         "  --version      show the version and exit\n"
         "  --             treat every following word as a command\n"
         "\n"
         "On a terminal, runs of more than one measurement show their progress on\n"
-        "standard error. Ctrl-C lets the measurement under way finish, starts no\n"
-        "other, and prints the summary if asked for.\n"
+        "standard error. Ctrl-C or SIGTERM lets the measurement under way finish,\n"
+        "starts no other, and prints the summary if asked for. With --json or\n"
+        "--precise, a run whose identifiers are all bound to nothing says so on\n"
+        "standard error.\n"
         "\n"
         "Exit status:\n"
         "  0    every command ran and its results were written\n"
         "  1    the results could not be written, or the run could not be\n"
         "       pinned to its CPU\n"
         "  2    the command line was wrong; nothing was measured\n"
-        "  130  interrupted by Ctrl-C\n"
+        "  130  interrupted by Ctrl-C (SIGINT)\n"
         "  141  the reader of the results went away (SIGPIPE), as in a pipe\n"
         "       to head\n"
+        "  143  ended by SIGTERM (kill, systemd, a container stopping)\n"
         "\n"
         "Examples:\n"
         "  zentorik frequency takt          the clock, then the length of one period\n"

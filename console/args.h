@@ -38,6 +38,13 @@ std::string ShownWord(const std::string& word);
 
 Arguments ParseArguments(const std::vector<std::string>& words);
 
+// One line for standard error where a run will measure nothing because every
+// identifier given is bound to nothing, and the caller asked for JSON or for
+// careful figures: a script or a careful reader would take the silence for a
+// run. Empty otherwise; an identifier bound to nothing runs nothing and says
+// nothing, as on the window's menu.
+std::string NothingRunsNote(const Arguments& args);
+
 std::string UsageText();
 
 // The second line of every usage error.

@@ -27,21 +27,26 @@
 
 namespace {
 
-// Set by Ctrl-C. A measurement holds raised priorities while it runs, so it is
-// never cut short: the flag is only looked at between measurements.
+// Set by Ctrl-C (SIGINT) or SIGTERM, to the signal's number. A measurement
+// holds raised priorities while it runs, so it is never cut short: the flag
+// is only looked at between measurements. SIGTERM is how kill, systemd and a
+// stopping container ask a program to end; it gets what Ctrl-C gets.
 volatile std::sig_atomic_t interrupted = 0;
 
-void OnInterrupt(int) { interrupted = 1; }
+void OnInterrupt(int number) { interrupted = number; }
 
 void CatchInterrupt() {
-    // Started with Ctrl-C ignored (nohup, a background job): leave it ignored.
-    struct sigaction previous {};
-    if (sigaction(SIGINT, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) return;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;  // a write under way goes on rather than fail
-    sigaction(SIGINT, &action, nullptr);
+    for (int number : {SIGINT, SIGTERM}) {
+        // Started with it ignored (a background job, a caller that means it):
+        // leave it ignored.
+        struct sigaction previous {};
+        if (sigaction(number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;  // a write under way goes on rather than fail
+        sigaction(number, &action, nullptr);
+    }
 }
 
 // A reader that went away ends the program as it ends any Unix filter: by
@@ -230,7 +235,12 @@ int main(int argc, char** argv) {
         console::MachineInfo info = console::GatherInfo(cpus);
         return Write(args.json ? console::InfoJson(info) + "\n" : console::InfoText(info)) ? 0 : 1;
     }
+    const std::string nothing = console::NothingRunsNote(args);
+    if (!nothing.empty()) std::fprintf(stderr, "%s\n", nothing.c_str());
     console::SetRawOutput(args.raw);
     CatchInterrupt();
-    return Run(args, cpus);
+    const int status = Run(args, cpus);
+    // An interrupted run ends as Ctrl-C ends it (130); SIGTERM has its own
+    // status, 128 + 15, as a shell shows it.
+    return status == 130 && interrupted == SIGTERM ? 128 + SIGTERM : status;
 }

@@ -20,8 +20,10 @@ std::string ProgressText(size_t done, size_t total, const std::string& current,
         std::snprintf(buffer, sizeof buffer, "%ld s", left);
     else if (left < 3600)
         std::snprintf(buffer, sizeof buffer, "%ld min %02ld s", left / 60, left % 60);
-    else
+    else if (left < 48 * 3600)
         std::snprintf(buffer, sizeof buffer, "%ld h %02ld min", left / 3600, left / 60 % 60);
+    else  // a long --repeat: hundreds of hours are read more easily as days
+        std::snprintf(buffer, sizeof buffer, "%ld d %02ld h", left / 86400, left / 3600 % 24);
     const std::string when = buffer;
     const std::string count = std::to_string(done) + "/" + std::to_string(total);
     // From the whole text to the bare time left: what the line is for.

@@ -6,7 +6,9 @@ _zentorik() {
     local names="or-asm or-compiled frequency takt mips flops core-clock"
     local options="--repeat --repeat= --json --summary --precise --precise= --cpu --cpu= --info --raw -h --help --version --"
 
-    # A count or a CPU list follows: there is nothing to offer.
+    # A count or a CPU list follows: there is nothing to offer. After a bare
+    # --precise the next word may be its count K (1 to 10000) or a command:
+    # the commands are offered, as anywhere else.
     if [[ $prev == --repeat || $cur == --repeat=* || $cur == --precise=* ||
           $prev == --cpu || $cur == --cpu=* ]]; then
         COMPREPLY=()

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Makes sure what a build needs is on this machine.
-#   install-deps.sh run      the console program: CMake, make, a C++ compiler
-#   install-deps.sh linux    also its tests: GoogleTest (as CMake's
+#   install-deps.sh run      the console program: CMake, make, a C++
+#                            compiler, gzip (for its manual page)
+#   install-deps.sh package  also what makes the .deb: dpkg-deb and
+#                            dpkg-shlibdeps
+#   install-deps.sh linux    also the tests: GoogleTest (as CMake's
 #                            find_package finds it) and python3
 #   install-deps.sh windows  also MinGW-w64, Wine, Xvfb and the rest of the
 #                            Windows builds and their tests
@@ -12,8 +15,8 @@
 set -euo pipefail
 mode=${1:-linux}
 case "$mode" in
-  run | linux | windows) ;;
-  *) echo "install-deps: unknown build '$mode'; one of run, linux, windows" >&2; exit 2 ;;
+  run | package | linux | windows) ;;
+  *) echo "install-deps: unknown build '$mode'; one of run, package, linux, windows" >&2; exit 2 ;;
 esac
 
 has() { command -v "$1" >/dev/null 2>&1; }
@@ -40,12 +43,15 @@ needs=(
   "cmake#has cmake#cmake"
   "make#has make#make"
   "a C++ compiler (c++, g++ or clang++)#cxx_found#g++"
+  "gzip#has gzip#gzip"
 )
 if [ "$mode" != run ]; then
+  needs+=("dpkg-deb and dpkg-shlibdeps, for the .deb package#has dpkg-deb && has dpkg-shlibdeps#dpkg-dev")
+fi
+if [ "$mode" = linux ] || [ "$mode" = windows ]; then
   needs+=(
     "GoogleTest, found by CMake's find_package(GTest)#gtest_found#libgtest-dev"
     "python3#has python3#python3"
-    "dpkg-deb and dpkg-shlibdeps, for the .deb package#has dpkg-deb && has dpkg-shlibdeps#dpkg-dev"
   )
 fi
 if [ "$mode" = windows ]; then

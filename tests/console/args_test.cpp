@@ -72,7 +72,20 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{{"--repeat", "40001", "40001"}, {"frequency"}, false, 40001},  // count first, then command
         Accepted{{"--precise", "mips"}, {"mips"}, false, 1, false, false, 21},
         Accepted{{"--precise=3", "--precise=0010000"}, kAll, false, 1, false, false, 10000},  // the last wins
-        Accepted{{"--json", "--precise=1", "core-clock"}, {"core-clock"}, false, 1, true, false, 1}));  // count first, then command
+        Accepted{{"--json", "--precise=1", "core-clock"}, {"core-clock"}, false, 1, true, false, 1},  // count first, then command
+        // A bare --precise takes the next word as K when it is a count in
+        // K's range; any other word is read as it would be without it.
+        Accepted{{"--precise", "5", "takt"}, {"takt"}, false, 1, false, false, 5},
+        Accepted{{"--precise", "1"}, kAll, false, 1, false, false, 1},
+        Accepted{{"--precise", "0010000", "mips"}, {"mips"}, false, 1, false, false, 10000},
+        Accepted{{"--precise", "40001"}, {"frequency"}, false, 1, false, false, 21},
+        Accepted{{"--precise", "10001", "takt"}, {"", "takt"}, false, 1, false, false, 21},
+        Accepted{{"--precise", "0", "takt"}, {"", "takt"}, false, 1, false, false, 21},
+        Accepted{{"--precise", "--", "5"}, {""}, false, 1, false, false, 21},
+        Accepted{{"--precise", "--summary"}, kAll, false, 1, false, true, 21},
+        Accepted{{"--precise", "takt", "5"}, {"takt", ""}, false, 1, false, false, 21},  // only the next word
+        Accepted{{"--precise=3", "--precise"}, kAll, false, 1, false, false, 21},  // the last wins
+        Accepted{{"--precise", "3", "--repeat", "3", "3"}, {""}, false, 3, false, false, 3}));
 
 struct Rejected {
     Words words;
@@ -119,7 +132,83 @@ INSTANTIATE_TEST_SUITE_P(
                       Rejected{{"--precise=0"}, "0"}, Rejected{{"--precise="}, ""},
                       Rejected{{"--precise=10001"}, "10001"}, Rejected{{"--precise=x"}, "x"},
                       Rejected{{"--precise=-1"}, "-1"}, Rejected{{"--precise=99999999999999999999"}, "99999999999999999999"},
-                      Rejected{{"--Precise"}, "--Precise"}, Rejected{{"--precise3"}, "--precise3"}));
+                      Rejected{{"--Precise"}, "--Precise"}, Rejected{{"--precise3"}, "--precise3"},
+                      // a bare --precise leaves a word outside K's range to be a command
+                      Rejected{{"--precise", "99999999999"}, "99999999999"},
+                      Rejected{{"--precise", "-5"}, "-5"},
+                      Rejected{{"--cpu"}, "--cpu"}, Rejected{{"--cpus=0"}, "--cpus=0"}));
+
+// Every option that takes a value takes it as the next word and after '=',
+// with the same meaning and the same faults.
+struct Forms {
+    const char* option;
+    const char* value;
+};
+
+class OptionForms : public ::testing::TestWithParam<Forms> {};
+
+TEST_P(OptionForms, SpacedAndJoinedMeanTheSame) {
+    const std::string option = GetParam().option, value = GetParam().value;
+    for (const Words& rest : {Words{}, Words{"takt"}, Words{"--json", "40001"}}) {
+        Words spaced = {option, value}, joined = {option + "=" + value};
+        spaced.insert(spaced.end(), rest.begin(), rest.end());
+        joined.insert(joined.end(), rest.begin(), rest.end());
+        console::Arguments a = console::ParseArguments(spaced), b = console::ParseArguments(joined);
+        EXPECT_EQ(a.action, b.action) << option << " " << value;
+        EXPECT_EQ(a.error, b.error);
+        EXPECT_EQ(a.repeat, b.repeat);
+        EXPECT_EQ(a.precise, b.precise);
+        EXPECT_EQ(a.cpusGiven, b.cpusGiven);
+        EXPECT_EQ(a.cpus, b.cpus);
+        EXPECT_EQ(a.json, b.json);
+        EXPECT_EQ(Names(a.commands), Names(b.commands));
+        // and the value was taken: not left over as a command
+        if (a.action == Action::Run) {
+            EXPECT_EQ(a.commands.size(), rest.empty() ? kAll.size() : 1u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, OptionForms,
+    ::testing::Values(Forms{"--repeat", "1"}, Forms{"--repeat", "0007"}, Forms{"--repeat", "1000000"},
+                      Forms{"--repeat", "40001"},  // a count, though it names a command too
+                      Forms{"--repeat", "0"}, Forms{"--repeat", "1000001"}, Forms{"--repeat", "x"},
+                      Forms{"--repeat", "-3"},
+                      Forms{"--precise", "1"}, Forms{"--precise", "5"}, Forms{"--precise", "021"},
+                      Forms{"--precise", "10000"},
+                      Forms{"--cpu", "0"}, Forms{"--cpu", "0,2-5"}, Forms{"--cpu", "all"},
+                      Forms{"--cpu", "bogus"}));  // checked after the line is read, in both forms
+
+// Nothing bound to a measurement: silent, as on the menu, unless the caller
+// asked for JSON or careful figures.
+struct Note {
+    Words words;
+    bool said;
+};
+
+class NothingRuns : public ::testing::TestWithParam<Note> {};
+
+TEST_P(NothingRuns, SaysSoOnlyWhereSilenceWouldPassForARun) {
+    std::string note = console::NothingRunsNote(console::ParseArguments(GetParam().words));
+    if (!GetParam().said) {
+        EXPECT_EQ(note, "");
+        return;
+    }
+    EXPECT_EQ(note.rfind("zentorik: nothing ran", 0), 0u) << note;
+    EXPECT_EQ(note.find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, NothingRuns,
+    ::testing::Values(Note{{"40003"}, false}, Note{{"--summary", "--repeat", "9", "0", "101"}, false},
+                      Note{{"--json", "40003"}, true}, Note{{"--json", "--summary", "0", "101"}, true},
+                      Note{{"--precise", "0"}, true}, Note{{"--precise", "5", "40003"}, true},
+                      Note{{"--precise=5", "10001"}, true},
+                      Note{{"--json", "40003", "takt"}, false},  // takt ran
+                      Note{{"--json"}, false}, Note{{"--precise"}, false},  // everything ran
+                      Note{{"--json", "--info"}, false}, Note{{"--json", "--help", "0"}, false},
+                      Note{{"--json", "bogus"}, false}));  // a usage error says its own
 
 TEST(Arguments, HelpAndVersionRunNoMeasurement) {
     EXPECT_EQ(console::ParseArguments({"takt", "--help"}).action, Action::Help);
@@ -158,7 +247,7 @@ Words HelpOptionForms() {
 TEST(Help, ShowsEveryOptionInEveryFormTheParserTakes) {
     Words forms = HelpOptionForms();
     for (const char* form : {"-h", "--help", "--version", "--repeat N", "--repeat=N", "--json",
-                             "--summary", "--precise", "--precise=K", "--cpu LIST", "--cpu=LIST",
+                             "--summary", "--precise [K]", "--precise=K", "--cpu LIST", "--cpu=LIST",
                              "--info", "--raw", "--"})
         EXPECT_NE(std::find(forms.begin(), forms.end(), form), forms.end()) << form;
     for (std::string form : forms) {
@@ -169,6 +258,8 @@ TEST(Help, ShowsEveryOptionInEveryFormTheParserTakes) {
             words = {"--repeat=3"};
         else if (form == "--precise=K")
             words = {"--precise=3"};
+        else if (form == "--precise [K]")
+            words = {"--precise", "3"};
         else if (form == "--cpu LIST")
             words = {"--cpu", "0"};
         else if (form == "--cpu=LIST")
@@ -181,7 +272,7 @@ TEST(Help, ShowsEveryOptionInEveryFormTheParserTakes) {
 
 TEST(Help, GivesTheExitStatusesAndExamplesThatParse) {
     std::string help = console::UsageText();
-    for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  130 ", "\n  141 "})
+    for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  130 ", "\n  141 ", "\n  143 "})
         EXPECT_NE(help.find(status), std::string::npos) << status;
     std::istringstream lines(help.substr(help.find("Examples:")));
     size_t examples = 0;

@@ -44,6 +44,8 @@ expect "an option by its start" "--repeat --repeat=" zentorik --re
 expect "nothing for the count after --repeat" "" zentorik --repeat ""
 expect "nothing for the count in --repeat=" "" zentorik --repeat=
 expect "nothing for the list after --cpu" "" zentorik --cpu ""
+expect "names after --precise, whose count is optional" "$help_names" zentorik --precise ""
+expect "nothing for the count in --precise=" "" zentorik --precise=
 expect "nothing for the list in --cpu=" "" zentorik --cpu=
 expect "after --, names only" "" zentorik -- --
 expect "after --, names" "frequency flops" zentorik -- f

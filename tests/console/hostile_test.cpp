@@ -18,7 +18,11 @@ struct Hostile {
     std::vector<std::string> args;
     bool refused;
     std::vector<std::string> titles;  // the blocks it runs, when not refused
+    std::string err = "";             // what it says on standard error then
 };
+
+// Where JSON was asked for and nothing given is bound to a measurement.
+const char kNothingRan[] = "zentorik: nothing ran: no command given is bound to a measurement\n";
 
 void PrintTo(const Hostile& h, std::ostream* os) { *os << h.label; }
 
@@ -51,7 +55,7 @@ TEST_P(HostileArguments, RunWhatTheyNameOrAreRefused) {
         EXPECT_LT(r.err.size(), 400u);
     } else {
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, h.err);
         EXPECT_EQ(Titles(r.out), h.titles);
     }
 }
@@ -101,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"repeat_overflow", {"--repeat", "99999999999999999999", "40003"}, true, {}},
         Hostile{"repeat_repeated", {"--repeat", "3", "--repeat=1", "40003", "frequency"}, false,
                 {kFrequency}},
-        Hostile{"json_repeated", {"--json", "--json", "40003"}, false, {}},
+        Hostile{"json_repeated", {"--json", "--json", "40003"}, false, {}, kNothingRan},
         // A bad CPU list runs nothing, not even the CPUs before the bad item.
         Hostile{"cpu_without_list", {"frequency", "--cpu"}, true, {}},
         Hostile{"cpu_empty", {"--cpu", "", "frequency"}, true, {}},

@@ -1,4 +1,6 @@
-# Installs the build into PREFIX and checks that the console's files are there.
+# Installs the build into PREFIX and checks that the console's files are there,
+# and that the archive's own README.md and LICENSE are not (they belong at the
+# top of the .tar.gz, not at the top of a prefix).
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -7,12 +9,19 @@ if(NOT status EQUAL 0)
 endif()
 include(GNUInstallDirs)
 foreach(path "${CMAKE_INSTALL_BINDIR}/zentorik"
-             "${CMAKE_INSTALL_MANDIR}/man1/zentorik.1"
-             "${CMAKE_INSTALL_DATADIR}/bash-completion/completions/zentorik")
+             "${CMAKE_INSTALL_MANDIR}/man1/zentorik.1.gz"
+             "${CMAKE_INSTALL_DATADIR}/bash-completion/completions/zentorik"
+             "${CMAKE_INSTALL_DATADIR}/doc/zentorik/copyright"
+             "${CMAKE_INSTALL_DATADIR}/doc/zentorik/changelog.Debian.gz")
   if(NOT EXISTS "${PREFIX}/${path}")
     message(FATAL_ERROR "not installed: ${path}")
   endif()
   message(STATUS "installed: ${path}")
+endforeach()
+foreach(path README.md LICENSE)
+  if(EXISTS "${PREFIX}/${path}")
+    message(FATAL_ERROR "installed at the prefix's top: ${path}")
+  endif()
 endforeach()
 execute_process(COMMAND "${PREFIX}/${CMAKE_INSTALL_BINDIR}/zentorik" --version
                 RESULT_VARIABLE status OUTPUT_VARIABLE version)

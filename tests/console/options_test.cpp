@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -91,7 +92,10 @@ TEST(Repeat, RunsTheListRoundRobinThenSummarises) {
 struct Silent {
     std::vector<std::string> args;
     std::string out;
+    std::string err = "";  // with --json or --precise, the one line that nothing ran
 };
+
+const char kNothingRan[] = "zentorik: nothing ran: no command given is bound to a measurement\n";
 
 class RepeatOverNothing : public ::testing::TestWithParam<Silent> {};
 
@@ -99,28 +103,71 @@ TEST_P(RepeatOverNothing, PrintsNothingButTheSummary) {
     RunResult r = RunZentorik(GetParam().args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, GetParam().out);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, GetParam().err);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RepeatOverNothing,
     ::testing::Values(Silent{{"--repeat", "1000000", "40003"}, ""},
-                      Silent{{"--repeat=1000000", "--json", "40008", "101"}, ""},
-                      Silent{{"--repeat", "1000000", "--json", "--summary", "0"}, "{\"summary\":[]}\n"}));
+                      Silent{{"--repeat=1000000", "--json", "40008", "101"}, "", kNothingRan},
+                      Silent{{"--repeat", "1000000", "--json", "--summary", "0"}, "{\"summary\":[]}\n",
+                             kNothingRan},
+                      // careful figures of nothing: no table, and the note
+                      Silent{{"--precise", "0"}, "", kNothingRan},
+                      Silent{{"--precise", "10001", "40003"}, "", kNothingRan}));
+
+// A valued option given as two words and as one: the same run. (Each form
+// of every valued option is parsed in args_test.cpp; these are the two whose
+// spaced form once ran something else.)
+struct Spelling {
+    std::vector<std::string> spaced, joined;
+    size_t blocks;
+    std::string shown;  // a text the run must print
+};
+
+class ValuedOption : public ::testing::TestWithParam<Spelling> {};
+
+TEST_P(ValuedOption, RunsTheSameSpacedOrJoined) {
+    for (const auto* args : {&GetParam().spaced, &GetParam().joined}) {
+        RunResult r = RunZentorik(*args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        size_t titles = 0;
+        for (const std::string& line : SplitLines(r.out)) titles += line.rfind("**** ", 0) == 0;
+        EXPECT_EQ(titles, GetParam().blocks) << r.out;
+        EXPECT_NE(r.out.find(GetParam().shown), std::string::npos) << r.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValuedOption,
+    ::testing::Values(Spelling{{"--precise", "5", "takt"}, {"--precise=5", "takt"}, 1,
+                               "each loop of a pair run 5 times"},
+                      Spelling{{"--repeat", "2", "core-clock"}, {"--repeat=2", "core-clock"}, 2, ""}));
 
 // The JSON objects themselves are read by Python's json module in
 // json_output_test.py.
 
-TEST(Interrupt, FinishesTheMeasurementUnderWayAndStops) {
+// Ctrl-C and SIGTERM (kill, systemd, a container stopping) alike, each with
+// its own status.
+struct Stop {
+    int signal;
+    int status;
+};
+
+class Interrupt : public ::testing::TestWithParam<Stop> {};
+
+TEST_P(Interrupt, FinishesTheMeasurementUnderWayAndStops) {
     int nice = 0, policy = -1;
     OwnScheduling(nice, policy);
     RunOptions options;
     options.interruptAfterLines = 3;  // once the first block is out,
     options.interruptDelayMs = 200;   // well inside the second measurement
+    options.interruptSignal = GetParam().signal;
     RunResult r = RunZentorik({"--repeat", "5", "--summary", "takt"}, options);
 
     EXPECT_TRUE(r.exited) << "killed by the signal";
-    EXPECT_EQ(r.status, 130);
+    EXPECT_EQ(r.status, GetParam().status);
     std::vector<std::string> lines = SplitLines(r.out);
     // Whole blocks (two, unless the signal came before the second began),
     // then the summary of those.
@@ -138,6 +185,24 @@ TEST(Interrupt, FinishesTheMeasurementUnderWayAndStops) {
     // It left its priority scope before it ended.
     EXPECT_EQ(r.niceAtExit, nice);
     EXPECT_EQ(r.policyAtExit, policy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupt,
+                         ::testing::Values(Stop{SIGINT, 130}, Stop{SIGTERM, 143}));
+
+// A caller that started it with the signal ignored meant it: the run goes on.
+TEST(Interrupt, ASignalIgnoredAtTheStartStaysIgnored) {
+    for (int number : {SIGINT, SIGTERM}) {
+        RunOptions options;
+        options.interruptAfterLines = 3;
+        options.interruptSignal = number;
+        options.ignoredSignals = {number};
+        RunResult r = RunZentorik({"--repeat", "2", "takt"}, options);
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.status, 0) << number;
+        EXPECT_EQ(SplitLines(r.out).size(), 6u) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 struct ProgressCase {

@@ -29,7 +29,7 @@ import termios
 import time
 
 SHORT = ["--repeat", "2", "takt"]                # "... about 1 s left"
-LONG = ["--repeat", "1000000", "or-compiled"]    # "... about 147 h 49 min left"
+LONG = ["--repeat", "1000000", "or-compiled"]    # "... about 6 d 03 h left"
 
 
 class Terminal:
@@ -147,17 +147,17 @@ def run(binary, args, columns, interrupt_after, resize_to=None, interrupt_second
 
 CASES = [
     # label, arguments, columns, draws before Ctrl-C (0: runs to its end),
-    # resized to, a pattern the drawing must hold (the hours left follow the
-    # machine's speed: about 147 on an idle one, more on a loaded one)
+    # resized to, a pattern the drawing must hold (the days left follow the
+    # machine's speed: about 6 on an idle one, more on a loaded one)
     ("short text, 80 columns", SHORT, 80, 0, None, "0/2 done, now takt, about 1 s left"),
     ("short text, 50 columns", SHORT, 50, 0, None, "0/2 done, now takt, about 1 s left"),
     ("short text, 40 columns", SHORT, 40, 0, None, "0/2 done, now takt, about 1 s left"),
     ("short text, 20 columns", SHORT, 20, 0, None, "0/2 takt, 1 s left"),
-    ("long text, 80 columns", LONG, 80, 2, None, r"done, now or-compiled, about 1\d\d h"),
-    ("long text, 50 columns", LONG, 50, 2, None, r"/1000000 or-compiled, 1\d\d h"),
-    ("long text, 40 columns", LONG, 40, 2, None, r"/1000000, 1\d\d h"),
-    ("long text, 20 columns", LONG, 20, 2, None, r"1\d\d h"),
-    ("long text, 80 columns narrowed to 30", LONG, 80, 3, 30, r"/1000000, 1\d"),
+    ("long text, 80 columns", LONG, 80, 2, None, r"done, now or-compiled, about \d+ d \d\d h left"),
+    ("long text, 50 columns", LONG, 50, 2, None, r"/1000000 or-compiled, \d+ d \d\d h left"),
+    ("long text, 30 columns", LONG, 30, 2, None, r"/1000000, \d+ d \d\d h left"),
+    ("long text, 16 columns", LONG, 16, 2, None, r"\r\d+ d \d\d h left"),
+    ("long text, 80 columns narrowed to 22", LONG, 80, 3, 22, r"/1000000, \d+ d \d\d h\b(?! left)"),
     ("unknown width", LONG, 0, 0, None, None),
     ("tiny width", LONG, 5, 0, None, None),
 ]

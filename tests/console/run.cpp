@@ -84,6 +84,7 @@ RunResult RunZentorik(const std::vector<std::string>& args, const RunOptions& op
         else
             dup2(err[1], 2);
         signal(SIGPIPE, options.sigpipeIgnored ? SIG_IGN : SIG_DFL);
+        for (int number : options.ignoredSignals) signal(number, SIG_IGN);
         for (const std::string& setting : options.environment)
             putenv(const_cast<char*>(setting.c_str()));
         std::vector<char*> argv;
@@ -126,7 +127,7 @@ RunResult RunZentorik(const std::vector<std::string>& args, const RunOptions& op
         if (options.interruptAfterLines > 0 && !interruptSent &&
             std::count(result.out.begin(), result.out.end(), '\n') >= options.interruptAfterLines) {
             usleep(static_cast<useconds_t>(options.interruptDelayMs) * 1000);
-            kill(pid, SIGINT);
+            kill(pid, options.interruptSignal);
             interruptSent = true;
         }
     }

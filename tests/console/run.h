@@ -1,6 +1,7 @@
 // Runs the console program as a user would and collects what it wrote.
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,12 @@ struct RunOptions {
     // the caller ignores it.
     bool sigpipeIgnored = false;
     bool stderrTerminal = false;    // standard error: a pseudo-terminal (read into `err`)
-    // When above 0: Ctrl-C (SIGINT) is sent once standard output holds this
-    // many lines, `interruptDelayMs` later.
+    // When above 0: `interruptSignal` (Ctrl-C's SIGINT unless set) is sent
+    // once standard output holds this many lines, `interruptDelayMs` later.
     int interruptAfterLines = 0;
     int interruptDelayMs = 0;
+    int interruptSignal = SIGINT;
+    std::vector<int> ignoredSignals;  // ignored when the program starts, as a caller may leave them
     // Programs the binary is run under, as a shell would: {"chrt", "-f", "1"}.
     std::vector<std::string> prefix;
     std::vector<std::string> environment;  // NAME=value, added to this process's

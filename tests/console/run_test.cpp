@@ -109,6 +109,7 @@ enum class Sink { Full, ClosedPipe, ClosedPipeSigpipeIgnored };
 struct Unwritable {
     std::vector<std::string> args;
     Sink sink;
+    std::string note = "";  // written to standard error before any result
 };
 
 class UnwritableOutput : public ::testing::TestWithParam<Unwritable> {};
@@ -123,13 +124,15 @@ TEST_P(UnwritableOutput, FullDeviceFailsWithOneLineClosedPipeEndsQuietly) {
     if (sink == Sink::ClosedPipe) {
         EXPECT_FALSE(r.exited);
         EXPECT_EQ(r.status, 141);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, GetParam().note);
         return;
     }
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("zentorik: cannot write the results: ", 0), 0u) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    ASSERT_EQ(r.err.rfind(GetParam().note, 0), 0u) << r.err;
+    std::string fault = r.err.substr(GetParam().note.size());
+    EXPECT_EQ(fault.rfind("zentorik: cannot write the results: ", 0), 0u) << r.err;
+    EXPECT_EQ(fault.find('\n'), fault.size() - 1) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Unwritable{{"--help"}, Sink::Full},
                       Unwritable{{"--version"}, Sink::Full},
                       Unwritable{{"takt"}, Sink::ClosedPipe},
-                      Unwritable{{"--json", "--summary", "40003"}, Sink::ClosedPipe},
+                      // JSON of nothing bound: the note, then the summary to a closed pipe
+                      Unwritable{{"--json", "--summary", "40003"}, Sink::ClosedPipe,
+                                 "zentorik: nothing ran: no command given is bound to a measurement\n"},
+                      Unwritable{{"--json", "--summary", "40003"}, Sink::Full, "zentorik: nothing ran: no command given is bound to a measurement\n"},
                       Unwritable{{"--help"}, Sink::ClosedPipe},
                       Unwritable{{"takt"}, Sink::ClosedPipeSigpipeIgnored}));
 

@@ -5,15 +5,22 @@
 
 PACKAGES holds SHA256SUMS and the packages; ZENTORIK is the console program
 of the Linux build tree the .deb and the .tar.gz were made from (its
-`--version` gives the number every package must carry). Each Windows build
-tree is one whose UI tests ran: its ZIP must hold exactly zentorik.exe,
-README.txt and LICENSE.txt, and its zentorik.exe must be, byte for byte, the
-stripped program those tests start. Prints one line per failed check and
-exits 1 if there is any.
+`--version` gives the number every package must carry). The .deb is what
+Debian expects: what `cmake --install` installs, its manual page and
+changelog compressed by gzip -9n, the changelog's first entry of this
+version and signed by the package's Maintainer, who has an address. The
+.tar.gz holds the same files under one folder, with README.md and LICENSE at
+its top. Each Windows build tree is one whose UI tests ran: its ZIP must hold
+exactly zentorik.exe, README.txt and LICENSE.txt, and its zentorik.exe must
+be, byte for byte, the stripped program those tests start. Without Windows
+trees, the Linux packages alone are checked. Prints one line per failed
+check and exits 1 if there is any.
 """
 import argparse
+import gzip
 import hashlib
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -126,15 +133,70 @@ def check_windows(c, folder, tree, version):
                  f"{name}: README.txt does not name version {version}, {bits}-bit")
 
 
-def installed_files(build):
-    """What `cmake --install` puts under /usr, as the .deb lists it."""
+def gzip_9n_problem(data, name):
+    """Why `data` is not what gzip -9n makes, or None. -n leaves the name and
+    the time stamp out of the header (so a rebuild gives the same bytes); -9
+    shows as the header's 'maximum compression' flag."""
+    if data[:3] != b"\x1f\x8b\x08":
+        return f"{name} is not gzip data"
+    flags, mtime, xfl = data[3], struct.unpack_from("<I", data, 4)[0], data[8]
+    if flags & 0x08 or mtime != 0:
+        return f"{name} keeps a file name or time stamp in its gzip header (not gzip -n)"
+    if xfl != 2:
+        return f"{name} is not compressed at gzip's highest level (-9)"
+    return None
+
+
+# " -- Name <address>  Day, DD Mon YYYY HH:MM:SS +ZZZZ", the signature of a
+# Debian changelog entry.
+SIGNATURE = re.compile(r"^ -- (.+ <[^<>@\s]+@[^<>@\s]+>)  \w{3}, \d{1,2} \w{3} \d{4} \d\d:\d\d:\d\d [+-]\d{4}$")
+
+
+def check_debian_files(c, name, root, version, maintainer):
+    """The manual page and the changelog of the unpacked .deb at `root`."""
+    doc = os.path.join(root, "usr", "share", "doc", "zentorik")
+    c.expect(os.path.isfile(os.path.join(doc, "copyright")), f"{name} has no /usr/share/doc/zentorik/copyright")
+    man = os.path.join(root, "usr", "share", "man")
+    pages = sorted(os.path.relpath(os.path.join(d, n), man) for d, _, names in os.walk(man) for n in names)
+    c.expect(pages == ["man1/zentorik.1.gz"], f"{name}: manual pages {pages}, not man1/zentorik.1.gz alone")
+    for what, path, source in (
+            ("manual page", os.path.join(man, "man1", "zentorik.1.gz"), os.path.join(REPO, "console", "zentorik.1")),
+            ("changelog", os.path.join(doc, "changelog.Debian.gz"), None)):
+        if not c.expect(os.path.isfile(path), f"{name} has no {what} {os.path.relpath(path, root)}"):
+            continue
+        with open(path, "rb") as f:
+            data = f.read()
+        problem = gzip_9n_problem(data, f"{name}: the {what}")
+        if not c.expect(problem is None, problem):
+            continue
+        text = gzip.decompress(data)
+        if source:
+            with open(source, "rb") as f:
+                c.expect(text == f.read(), f"{name}: the {what} is not {os.path.relpath(source, REPO)}")
+            continue
+        lines = text.decode("utf-8", "replace").splitlines()
+        head = lines[0] if lines else ""
+        c.expect(head.startswith(f"zentorik ({version}) "),
+                 f"{name}: the changelog's first entry is {head!r}, not of version {version}")
+        signature = next((SIGNATURE.match(l) for l in lines if l.startswith(" -- ")), None)
+        c.expect(signature is not None and signature.group(1) == maintainer,
+                 f"{name}: the changelog's first entry is not signed by the Maintainer {maintainer!r}")
+
+
+def installed_files(build, prefix="/usr"):
+    """What `cmake --install` puts under `prefix`, as the .deb lists it."""
     with tempfile.TemporaryDirectory() as dest:
-        out = run(["cmake", "--install", build, "--prefix", "/usr"],
+        out = run(["cmake", "--install", build, "--prefix", prefix],
                   env=dict(os.environ, DESTDIR=dest))
         if out.returncode != 0:
             return None
         return sorted("./" + os.path.relpath(os.path.join(d, n), dest)
                       for d, _, names in os.walk(dest) for n in names)
+
+
+def build_tree(console):
+    """The build tree of its console program, BUILD/console/zentorik."""
+    return os.path.dirname(os.path.dirname(os.path.abspath(console)))
 
 
 def check_deb(c, folder, console, version, line):
@@ -146,6 +208,10 @@ def check_deb(c, folder, console, version, line):
     for field, want in (("Package", "zentorik"), ("Version", version), ("Architecture", arch)):
         got = run(["dpkg-deb", "--field", path, field]).stdout.strip()
         c.expect(got == want, f"{name}: {field} is {got!r}, not {want!r}")
+    # A name and an address to write to, as Debian asks of a Maintainer.
+    maintainer = run(["dpkg-deb", "--field", path, "Maintainer"]).stdout.strip()
+    c.expect(re.fullmatch(r"[^<>]*\S <[^<>@\s]+@[^<>@\s]+\.[^<>@\s]+>", maintainer) is not None,
+             f"{name}: Maintainer is {maintainer!r}, not a name and <address>")
     info = run(["dpkg-deb", "--info", path])
     c.expect(info.returncode == 0 and "Package: zentorik" in info.stdout, f"{name}: dpkg-deb --info fails")
     listing = run(["dpkg-deb", "--contents", path]).stdout.splitlines()
@@ -153,16 +219,16 @@ def check_deb(c, folder, console, version, line):
     c.expect("./usr/bin/zentorik" in files, f"{name} has no /usr/bin/zentorik: {files}")
     # Everything `cmake --install` installs (a manual page too, once there
     # is one) is in the package, and nothing else.
-    build = os.path.dirname(os.path.dirname(os.path.abspath(console)))
-    want = installed_files(build)
+    want = installed_files(build_tree(console))
     c.expect(want is not None and files == want, f"{name} holds {files}; cmake --install: {want}")
     with tempfile.TemporaryDirectory() as root:
         c.expect(run(["dpkg-deb", "-x", path, root]).returncode == 0, f"dpkg-deb -x {name} fails")
         rc, got, _ = version_line(os.path.join(root, "usr", "bin", "zentorik"))
         c.expect(rc == 0 and got == line, f"{name}: its zentorik --version says {got!r} (status {rc})")
+        check_debian_files(c, name, root, version, maintainer)
 
 
-def check_tgz(c, folder, version, line):
+def check_tgz(c, folder, version, line, build):
     names = [n for n in os.listdir(folder) if n.startswith(f"zentorik-{version}-linux-") and n.endswith(".tar.gz")]
     if not c.expect(len(names) == 1, f"one zentorik-{version}-linux-*.tar.gz, found {names}"):
         return
@@ -172,7 +238,18 @@ def check_tgz(c, folder, version, line):
             members = [m.name for m in t.getmembers()]
             c.expect(all(m == top or m.startswith(top + "/") for m in members),
                      f"{names[0]}: not all under {top}/: {members}")
+            files = sorted("./" + m.name[len(top) + 1:] for m in t.getmembers() if m.isfile())
             t.extractall(root)
+        # What `cmake --install` installs under the prefix, and at the top
+        # the two texts someone who unpacks it reads first.
+        installed = installed_files(build, "/")
+        want = None if installed is None else sorted(installed + ["./LICENSE", "./README.md"])
+        c.expect(files == want, f"{names[0]} holds {files}; cmake --install and the two texts: {want}")
+        for text in ("README.md", "LICENSE"):
+            packed = os.path.join(root, top, text)
+            if c.expect(os.path.isfile(packed), f"{names[0]} has no {text} at its top"):
+                with open(packed, "rb") as a, open(os.path.join(REPO, text), "rb") as b:
+                    c.expect(a.read() == b.read(), f"{names[0]}: its {text} is not the repository's")
         rc, got, _ = version_line(os.path.join(root, top, "bin", "zentorik"))
         c.expect(rc == 0 and got == line, f"{names[0]}: its zentorik --version says {got!r} (status {rc})")
 
@@ -189,7 +266,7 @@ def main(argv):
         version = "?"
     check_sums(c, a.packages)
     check_deb(c, a.packages, a.console, version, line)
-    check_tgz(c, a.packages, version, line)
+    check_tgz(c, a.packages, version, line, build_tree(a.console))
     for tree in a.windows:
         check_windows(c, a.packages, tree, version)
     for f in c.failures:

@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 """The package check against packages spoilt one way at a time.
 
-  check_packages_test.py PACKAGES --console ZENTORIK --windows BUILD-TREE...
+  check_packages_test.py PACKAGES --console ZENTORIK [--windows BUILD-TREE...]
 
 Takes the same arguments as check_packages.py, on packages that pass it;
 copies them, spoils the copy in one way per case and expects the check to
-fail, naming the fault.
+fail, naming the fault. Without Windows trees, the ZIPs' cases are left out.
 """
+import gzip
+import io
 import os
+import re
 import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
 import unittest
 import zipfile
@@ -74,29 +78,117 @@ def deb_edit(folder, edit):
     resum(folder)
 
 
+def deb_file(root, *parts):
+    return os.path.join(root, "usr", "share", *parts)
+
+
+def deb_manual_uncompressed(folder):
+    def edit(root):
+        page = deb_file(root, "man", "man1", "zentorik.1")
+        with open(page + ".gz", "rb") as f:
+            text = gzip.decompress(f.read())
+        os.remove(page + ".gz")
+        with open(page, "wb") as f:
+            f.write(text)
+    deb_edit(folder, edit)
+
+
+def recompress(path, **gzip_args):
+    with open(path, "rb") as f:
+        text = gzip.decompress(f.read())
+    with open(path, "wb") as f:
+        f.write(gzip.compress(text, **gzip_args))
+
+
+def deb_manual_with_time_stamp(folder):
+    # What plain gzip -9 writes: the time in the header.
+    deb_edit(folder, lambda root: recompress(deb_file(root, "man", "man1", "zentorik.1.gz"),
+                                             compresslevel=9, mtime=1766000000))
+
+
+def deb_changelog_fast_compression(folder):
+    deb_edit(folder, lambda root: recompress(deb_file(root, "doc", "zentorik", "changelog.Debian.gz"),
+                                             compresslevel=1, mtime=0))
+
+
+def deb_without_changelog(folder):
+    deb_edit(folder, lambda root: os.remove(deb_file(root, "doc", "zentorik", "changelog.Debian.gz")))
+
+
+def edit_changelog(root, change):
+    path = deb_file(root, "doc", "zentorik", "changelog.Debian.gz")
+    with open(path, "rb") as f:
+        text = gzip.decompress(f.read()).decode()
+    with open(path, "wb") as f:
+        f.write(gzip.compress(change(text).encode(), compresslevel=9, mtime=0))
+
+
+def deb_changelog_of_an_older_version(folder):
+    # A version raised without an entry of its own.
+    deb_edit(folder, lambda root: edit_changelog(root, lambda t: t.replace(" (", " (0.", 1)))
+
+
+def deb_changelog_signed_by_another(folder):
+    deb_edit(folder, lambda root: edit_changelog(root, lambda t: re.sub(r"(?m)^ -- .*?>  ", " -- A. N. Other <other@example.org>  ", t, count=1)))
+
+
+def deb_control(root, change):
+    control = os.path.join(root, "DEBIAN", "control")
+    with open(control) as f:
+        text = f.read()
+    with open(control, "w") as f:
+        f.write(change(text))
+
+
+def deb_maintainer_without_address(folder):
+    deb_edit(folder, lambda root: deb_control(root, lambda t: re.sub(r"(?m)^Maintainer: .*$", "Maintainer: the Zentorik developers", t)))
+
+
+def tgz_rewrite(folder, keep):
+    path = one(folder, ".tar.gz")
+    with tarfile.open(path) as t:
+        members = [(m, t.extractfile(m).read() if m.isfile() else None) for m in t.getmembers()]
+    with tarfile.open(path, "w:gz") as t:
+        for m, data in members:
+            if keep(m):
+                t.addfile(m, None if data is None else io.BytesIO(data))
+    resum(folder)
+
+
+def tgz_without_readme(folder):
+    tgz_rewrite(folder, lambda m: not m.name.endswith("/README.md"))
+
+
+def tgz_without_manual(folder):
+    tgz_rewrite(folder, lambda m: not m.name.endswith("/zentorik.1.gz"))
+
+
 def deb_without_licence(folder):
     deb_edit(folder, lambda root: os.remove(os.path.join(root, "usr", "share", "doc", "zentorik", "copyright")))
 
 
 def deb_wrong_version(folder):
-    def edit(root):
-        control = os.path.join(root, "DEBIAN", "control")
-        with open(control) as f:
-            text = f.read()
-        with open(control, "w") as f:
-            f.write(text.replace("\nVersion: ", "\nVersion: 0."))
-    deb_edit(folder, edit)
+    deb_edit(folder, lambda root: deb_control(root, lambda t: t.replace("\nVersion: ", "\nVersion: 0.")))
 
 
 class SpoiltPackages(unittest.TestCase):
     def test_each_fault_is_named(self):
         cases = [
-            (extra_file, "holds"),
-            (unstripped_exe, "is not the tested"),
             (changed_after_sums, "sha256sum -c SHA256SUMS fails"),
             (deb_without_licence, "cmake --install"),
             (deb_wrong_version, "Version is"),
+            (deb_manual_uncompressed, "not man1/zentorik.1.gz alone"),
+            (deb_manual_with_time_stamp, "time stamp in its gzip header"),
+            (deb_changelog_fast_compression, "highest level"),
+            (deb_without_changelog, "has no changelog"),
+            (deb_changelog_of_an_older_version, "not of version"),
+            (deb_changelog_signed_by_another, "not signed by the Maintainer"),
+            (deb_maintainer_without_address, "Maintainer is"),
+            (tgz_without_readme, "has no README.md at its top"),
+            (tgz_without_manual, "cmake --install and the two texts"),
         ]
+        if "--windows" in ARGS:
+            cases += [(extra_file, "holds"), (unstripped_exe, "is not the tested")]
         with tempfile.TemporaryDirectory() as tmp:
             for spoil, message in cases:
                 with self.subTest(spoil.__name__):

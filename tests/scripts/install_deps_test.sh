@@ -44,6 +44,11 @@ no cmake|run|cmake|1|missing: cmake
 no compiler|linux|c++ g++ clang++|1|missing: a C++ compiler
 no python3 for the tests|linux|python3|1|missing: python3
 no python3 for the console program|run|python3|0|
+no gzip for the manual page|run|gzip|1|missing: gzip
+the packaging tools are there|package||0|
+no dpkg-shlibdeps for the .deb|package|dpkg-shlibdeps|1|missing: dpkg-deb and dpkg-shlibdeps
+no dpkg-shlibdeps to run the program|run|dpkg-shlibdeps|0|
+no python3 for the packages|package|python3|0|
 CASES
 echo "$failed failed"
 [ "$failed" -eq 0 ]
