@@ -30,6 +30,7 @@
 #include "precise.h"
 #include "reference.h"
 #include "report.h"
+#include "formulas.h"
 #include "stats.h"
 
 namespace {
@@ -386,7 +387,7 @@ void WriteChart(const std::string& path, const std::vector<Block>& blocks, const
             }
             gp << "set title \"" << GnuplotText(what.label) << "\"\nset ylabel \"" << what.unit << "\"\n";
             // Readings all alike and nothing else on the panel leave gnuplot no range.
-            bench::Statistics s = bench::Describe(readings);
+            Statistics s = Describe(readings);
             Against against = ReferenceOf(CommandOf(m), line);
             double reference = ReferenceValue(against, used);
             if (s.finite > 0 && s.minimum == s.maximum && !std::isfinite(reference)) {
@@ -516,7 +517,7 @@ int main(int argc, char** argv) {
             std::string notFinite;
             for (bool warm : {true, false}) {
                 std::vector<double> readings = Readings(blocks, CommandOf(m), line, warm);
-                bench::Statistics s = bench::Describe(readings);
+                Statistics s = Describe(readings);
                 if (warm && CommandOf(m)->id == IDM_FREQUENCY) frequencyMedian = s.median;
                 if (warm && CommandOf(m)->id == IDM_TAKT) taktMedian = s.median;
                 md << " | " << Number(s.median, d) << " | " << Number(s.minimum, d) << " | "
@@ -542,7 +543,7 @@ int main(int argc, char** argv) {
         for (size_t line = 0; line < m.lines; ++line) {
             md << "| " << Cell(console::DescribeValueLine(CommandOf(m), line).label);
             for (bool warm : {true, false}) {
-                bench::Statistics s = bench::Describe(Readings(blocks, CommandOf(m), line, warm));
+                Statistics s = Describe(Readings(blocks, CommandOf(m), line, warm));
                 md << " | " << Number(s.median / corePeriodNs, 2) << " | " << Number(s.minimum / corePeriodNs, 2)
                    << " | " << Number(s.maximum / corePeriodNs, 2);
             }
@@ -570,8 +571,8 @@ int main(int argc, char** argv) {
             const PreciseReading& first = precise.front()[row];
             const std::string unit = first.figure.unit;
             const int d = PreciseDecimals(unit);
-            bench::Statistics v = bench::Describe(values), ds = bench::Describe(designed),
-                              sp = bench::Describe(spreads), cl = bench::Describe(clocks);
+            Statistics v = Describe(values), ds = Describe(designed),
+                              sp = Describe(spreads), cl = Describe(clocks);
             std::string refName;
             bool inClocks = false;
             double reference = PreciseReference(first, used, refName, inClocks);
@@ -618,7 +619,7 @@ int main(int argc, char** argv) {
     for (const Measured& m : kMeasurements) {
         md << "| " << m.name << " | " << Number(m.floorMs, 0);
         for (bool warm : {true, false}) {
-            bench::Statistics s = bench::Describe(WallTimes(blocks, CommandOf(m), warm));
+            Statistics s = Describe(WallTimes(blocks, CommandOf(m), warm));
             md << " | " << Number(s.median, 1) << " | " << Percent(bench::RelativeError(s.median, m.floorMs), true);
         }
         md << " |\n";

@@ -20,6 +20,7 @@
 #include "harness.h"
 #include "platform.h"
 #include "reference.h"
+#include "formulas.h"
 #include "stats.h"
 
 namespace {
@@ -68,18 +69,8 @@ struct Series {
     std::vector<Trace> traces;
 };
 
-double Median(std::vector<double> values) {
-    return bench::Describe(values).median;
-}
-
-// The reading a fraction `q` of the way up the sorted readings.
-double Quantile(std::vector<double> values, double q) {
-    std::sort(values.begin(), values.end());
-    double at = q * static_cast<double>(values.size() - 1);
-    size_t below = static_cast<size_t>(at);
-    if (below + 1 >= values.size()) return values.back();
-    return values[below] + (at - static_cast<double>(below)) * (values[below + 1] - values[below]);
-}
+// The median of the finite readings: a slice that read no ticks has no place.
+double FiniteMedian(const std::vector<double>& values) { return Describe(values).median; }
 
 }  // namespace
 
@@ -144,8 +135,8 @@ int main(int argc, char** argv) {
             }
             // The middle half: a slice that an interrupt cut into reads far
             // low, and the range would show the interrupts, not the ramp.
-            at[i - 1] = Median(us);
-            median[i - 1] = Median(mhz);
+            at[i - 1] = FiniteMedian(us);
+            median[i - 1] = FiniteMedian(mhz);
             low[i - 1] = Quantile(mhz, 0.25);
             high[i - 1] = Quantile(mhz, 0.75);
         }
@@ -161,7 +152,7 @@ int main(int argc, char** argv) {
         std::vector<double> last;
         for (size_t i = 0; i < kSlices; ++i)
             if (at[i] > at[kSlices - 1] - 1000) last.push_back(median[i]);
-        double steady = Median(last);
+        double steady = FiniteMedian(last);
         // The first slice near the steady clock says when the ramp ends on a
         // quiet machine; the first from which none strays says when the
         // clock stops wandering, which on a shared one can be far later.
@@ -178,7 +169,7 @@ int main(int argc, char** argv) {
         char first[64] = "never", when[64] = "never";
         if (reached < kSlices) std::snprintf(first, sizeof first, "slice %zu, %.0f µs", reached + 1, at[reached]);
         if (settled < kSlices) std::snprintf(when, sizeof when, "slice %zu, %.0f µs", settled + 1, at[settled]);
-        std::printf("| %u ms sleep | %.0f | %.0f | %.0f | %s | %s |\n", s.sleepMs, median[0], Median(early), steady,
+        std::printf("| %u ms sleep | %.0f | %.0f | %.0f | %s | %s |\n", s.sleepMs, median[0], FiniteMedian(early), steady,
                     first, when);
     }
     gp << "unset multiplot\n";

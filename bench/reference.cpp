@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "corechain.h"
-#include "stats.h"
+#include "formulas.h"
 
 namespace bench {
 namespace {

@@ -68,12 +68,6 @@ std::string BlockJson(const Block& block) {
     return out + "]}";
 }
 
-double Median(std::vector<double>& values) {
-    size_t n = values.size();
-    std::sort(values.begin(), values.end());
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
 ValueLine DescribeValueLine(const Command* command, size_t line) {
     if (!command) return {"line " + std::to_string(line + 1), "", 4};
     if (command->id == kNoMenuItem) return {command->name, "MHz", 1};  // core-clock
@@ -107,22 +101,6 @@ void Summary::Add(const Block& block) {
             row = rows_.insert(rows_.end(), Row{block.command, block.cpu, line, {}});
         row->readings.push_back(block.values[line]);
     }
-}
-
-Statistics Describe(const std::vector<double>& readings) {
-    Statistics s;
-    s.count = readings.size();
-    std::vector<double> finite;
-    for (double v : readings)
-        if (std::isfinite(v)) finite.push_back(v);
-    s.finite = finite.size();
-    if (finite.empty()) return s;
-    s.median = Median(finite);  // sorts
-    s.minimum = finite.front();
-    s.maximum = finite.back();
-    for (double& v : finite) v = std::fabs(v - s.median);
-    s.mad = Median(finite);
-    return s;
 }
 
 size_t ClampedCount(const std::vector<double>& readings, double clampedReading) {

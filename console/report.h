@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../core/precise.h"
+#include "../core/stats.h"
 #include "../core/zentorik.h"
 
 namespace console {
@@ -38,21 +39,6 @@ std::string JsonString(const std::string& text);
 
 // The shortest text that reads back as the same double, or null.
 std::string JsonNumber(double value);
-
-// The median of a set of numbers (the mean of the two middle ones when the
-// count is even); `values` is reordered. Not defined for an empty set.
-double Median(std::vector<double>& values);
-
-// Minimum, median, maximum and median absolute deviation of the finite
-// readings; a reading that is not finite counts but has no place in the
-// order. With none finite, the numbers stay 0.
-struct Statistics {
-    size_t count = 0;   // readings, finite or not
-    size_t finite = 0;  // the ones the order is taken over
-    double minimum = 0, median = 0, maximum = 0;
-    double mad = 0;     // median of |reading - median|: a spread one outlier cannot move
-};
-Statistics Describe(const std::vector<double>& readings);
 
 // Counts, minimum, median, maximum, MAD and clamped readings of every value
 // line, per CPU, in the order the commands first ran; a command run again

@@ -11,6 +11,7 @@
 #include "harness.h"
 #include "platform.h"
 #include "precise.h"
+#include "stats.h"
 #include "zentorik.h"
 
 namespace {
@@ -121,12 +122,10 @@ Figure ReduceMinima(const std::vector<uint32_t>& few, const std::vector<uint32_t
     // run of each is the one nothing else got into.
     uint32_t bestFew = *std::min_element(few.begin(), few.end());
     uint32_t bestMany = *std::min_element(many.begin(), many.end());
-    Figure figure{CountToDouble(Difference(bestFew, bestMany)) / instructions, 0};
     std::vector<double> single;
     for (size_t i = 0; i < few.size() && i < many.size(); ++i)
         single.push_back(CountToDouble(Difference(few[i], many[i])) / instructions);
-    figure.spreadPercent = SpreadPercent(single, figure.value);
-    return figure;
+    return FigureOf(CountToDouble(Difference(bestFew, bestMany)) / instructions, single);
 }
 
 Figure TicksPerInstruction(const ChainPair& pair, unsigned repeats) {
@@ -153,11 +152,9 @@ Figure MeasureCounterMHz() {
         CounterMark last = MarkCounter();
         rates.push_back(CounterMHzBetween(first, last));
     }
-    std::vector<double> sorted = rates;
-    std::sort(sorted.begin(), sorted.end());
-    Figure figure{sorted[sorted.size() / 2], 0};
-    figure.spreadPercent = SpreadPercent(rates, figure.value);
-    return figure;
+    // The upper middle, as this rate has always been taken (the count is odd
+    // today, where every median agrees).
+    return FigureOf(UpperMedian(rates), rates);
 }
 
 PreciseClocks MeasurePreciseClocks(unsigned repeats) {

@@ -25,15 +25,16 @@ inline double CounterMHzBetween(const CounterMark& first, const CounterMark& las
 }
 
 // A figure reduced from repeated readings, and its spread: the
-// interquartile range of the single readings relative to the figure, in %.
+// interquartile range of the single readings, in the figure's unit and
+// relative to the figure, in %.
 struct Figure {
     double value;
+    double spread;
     double spreadPercent;
 };
 
-// The interquartile range of `readings` over `figure`, in %; `readings` is
-// reordered. 0 for fewer than two readings.
-double SpreadPercent(std::vector<double>& readings, double figure);
+// A figure and the spread of the readings it was reduced from (core/stats.h).
+Figure FigureOf(double value, const std::vector<double>& readings);
 
 // The core's clock now, in MHz: a long dependent chain of one-clock ADDs
 // timed against the counter on a warm core, the counter's rate read over the

@@ -38,20 +38,6 @@ TEST(CoreClockFigure, MedianOfTheReadingsOfEachPair) {
     EXPECT_NEAR(three.spreadPercent, (2750.0 - 2450.0) / 2500.0 * 100, 1e-9);
 }
 
-TEST(SpreadPercent, InterquartileRangeOverTheFigure) {
-    struct Case {
-        std::vector<double> readings;
-        double figure, percent;
-    } cases[] = {
-        {{10, 10, 10}, 10, 0},
-        {{1, 2, 3, 4, 5}, 3, 2.0 / 3 * 100},  // quartiles 2 and 4
-        {{4, 1, 3, 2}, 2.5, 1.5 / 2.5 * 100},  // unsorted; quartiles 1.75 and 3.25
-        {{7}, 7, 0},                           // too few to say
-        {{1, 2}, 0, 0},                        // no figure to relate to
-    };
-    for (Case& c : cases) EXPECT_NEAR(SpreadPercent(c.readings, c.figure), c.percent, 1e-9);
-}
-
 TEST(CounterMHzBetween, TicksPerMicrosecondOfTheMeasuredLength) {
     CounterMark first{1000000000ull, 5000000000ull};
     CounterMark last{first.ticks + 244540000ull, first.ns + 100000000ull};  // 100 ms
