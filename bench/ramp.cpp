@@ -90,14 +90,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zentorik_ramp: %lu times a 10 ms and a 500 ms sleep (about %.0f s)\n", reps,
                  static_cast<double>(reps) * 0.53 + 3);
     double counterMHz = bench::MeasureCounterMHz(1.0);
-    Series series[2] = {{"after the 10 ms settle sleep", 10, {}}, {"after the 500 ms interval", 500, {}}};
+    Series series[2] = {{"after the 10 ms settle sleep", kSettleMs, {}},
+                        {"after the 500 ms interval", static_cast<uint32_t>(kIntervalMs), {}}};
     for (Series& s : series) s.traces.resize(reps);
     for (unsigned long r = 0; r < reps; ++r) {
         // The scope's own settle sleep, then the reference interval's sleep,
         // as a measurement with an interval has them.
         SavedPriorities saved = EnterPriorityScope();
         RunSlices(series[0].traces[r]);
-        PlatformSleep(500);
+        PlatformSleep(static_cast<uint32_t>(kIntervalMs));
         RunSlices(series[1].traces[r]);
         LeavePriorityScope(saved);
     }

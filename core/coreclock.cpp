@@ -48,14 +48,13 @@ __attribute__((noinline, aligned(64))) uint32_t CoreClockChain(uint32_t iteratio
     Counter counter;
     asm volatile(
         TIMED_LOOP_BEGIN
-        ".rept 60\n\t"
+        ".rept %c[unroll]\n\t"
         "addl %%edx, %%eax\n\t"
         ".endr\n\t"
         TIMED_LOOP_END
         : COUNTER_OPERANDS(counter)
-        : [n] "m"(iterations)
+        : [n] "m"(iterations), [unroll] "i"(kCoreClockUnroll)
         : "eax", "ecx", "edx", "cc", "memory");
-    static_assert(kCoreClockUnroll == 60, "the chain's .rept count");
     return TickCount(counter.ticks);
 }
 

@@ -16,10 +16,6 @@
 
 namespace {
 
-// The x87 registers, named as clobbers so the compiler keeps nothing of its
-// own on the register stack across a chain.
-#define PRECISE_X87 "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
-
 // One timed loop of `copies` copies of `body`, returning its tick count.
 // Operands the bodies may use besides EAX and EDX (free inside the frame once
 // the start reading is stored): [src] a byte-addressable register, [r1] and
@@ -39,50 +35,72 @@ namespace {
                      : COUNTER_OPERANDS(counter), [r1] "+R"(r1), [r2] "+R"(r2),               \
                        [v0] "+m"(v[0]), [v1] "+m"(v[1]), [v2] "+m"(v[2]), [v3] "+m"(v[3])     \
                      : [n] "m"(iterations), [src] "Q"(src)                                    \
-                     : "eax", "ecx", "edx", "cc", "memory", PRECISE_X87);                     \
+                     : "eax", "ecx", "edx", "cc", "memory", X87_STACK_CLOBBERS);              \
         return TickCount(counter.ticks);                                                      \
     }
+
+// How many instructions of one copy of `body` begin with `mnemonic`: the
+// instructions under test in a copy, read from the text the loop is built of.
+constexpr uint32_t Count(const char* body, const char* mnemonic) {
+    uint32_t count = 0;
+    for (const char* at = body; *at; ++at) {
+        if (at != body && at[-1] != '\t') continue;
+        size_t i = 0;
+        while (mnemonic[i] && at[i] == mnemonic[i]) ++i;
+        if (!mnemonic[i] && at[i] == ' ') ++count;
+    }
+    return count;
+}
+
+// A pair: `few` and `many` copies of one body, and name##Extra, the
+// instructions under test that `many` runs beyond `few` in one iteration:
+// the copies' difference times `perCopy`, so a copy count changed here
+// changes the count the figure is divided by.
+#define PRECISE_PAIR(name, few, many, perCopy, before, body, after) \
+    PRECISE_CHAIN(name##Few, few, before, body, after)               \
+    PRECISE_CHAIN(name##Many, many, before, body, after)             \
+    constexpr uint32_t name##Extra = (many - few) * (perCopy);
 
 // OR AL, BL: one chain through AL (latency); two, through AL and DL
 // (throughput: the byte registers free in every build).
 #define OR_BYTE_DEPENDENT "orb %b[src], %%al\n\t"
 #define OR_BYTE_INDEPENDENT "orb %b[src], %%al\n\torb %b[src], %%dl\n\t"
-PRECISE_CHAIN(OrByteLatencyFew, 8, "", OR_BYTE_DEPENDENT, "")
-PRECISE_CHAIN(OrByteLatencyMany, 48, "", OR_BYTE_DEPENDENT, "")
-PRECISE_CHAIN(OrByteThroughputFew, 4, "", OR_BYTE_INDEPENDENT, "")
-PRECISE_CHAIN(OrByteThroughputMany, 24, "", OR_BYTE_INDEPENDENT, "")
+PRECISE_PAIR(OrByteLatency, 8, 48, Count(OR_BYTE_DEPENDENT, "orb"),
+             "", OR_BYTE_DEPENDENT, "")
+PRECISE_PAIR(OrByteThroughput, 4, 24, Count(OR_BYTE_INDEPENDENT, "orb"),
+             "", OR_BYTE_INDEPENDENT, "")
 
 // OR r32, imm32: one chain (latency); four, through EAX, EDX, r1, r2.
 #define OR_IMM_DEPENDENT "orl $0xAAAA, %[r1]\n\t"
 #define OR_IMM_INDEPENDENT \
     "orl $0xAAAA, %%eax\n\torl $0xAAAA, %%edx\n\torl $0xAAAA, %[r1]\n\torl $0xAAAA, %[r2]\n\t"
-PRECISE_CHAIN(OrImmLatencyFew, 4, "", OR_IMM_DEPENDENT, "")
-PRECISE_CHAIN(OrImmLatencyMany, 16, "", OR_IMM_DEPENDENT, "")
-PRECISE_CHAIN(OrImmThroughputFew, 1, "", OR_IMM_INDEPENDENT, "")
-PRECISE_CHAIN(OrImmThroughputMany, 4, "", OR_IMM_INDEPENDENT, "")
+PRECISE_PAIR(OrImmLatency, 4, 16, Count(OR_IMM_DEPENDENT, "orl"),
+             "", OR_IMM_DEPENDENT, "")
+PRECISE_PAIR(OrImmThroughput, 1, 4, Count(OR_IMM_INDEPENDENT, "orl"),
+             "", OR_IMM_INDEPENDENT, "")
 
 // OR r32, r32: one chain through r1 (latency); three, through EAX, EDX, r1.
 #define OR_REG_DEPENDENT "orl %[r2], %[r1]\n\t"
 #define OR_REG_INDEPENDENT "orl %[r2], %%eax\n\torl %[r2], %%edx\n\torl %[r2], %[r1]\n\t"
-PRECISE_CHAIN(OrRegLatencyFew, 8, "", OR_REG_DEPENDENT, "")
-PRECISE_CHAIN(OrRegLatencyMany, 48, "", OR_REG_DEPENDENT, "")
-PRECISE_CHAIN(OrRegThroughputFew, 3, "", OR_REG_INDEPENDENT, "")
-PRECISE_CHAIN(OrRegThroughputMany, 16, "", OR_REG_INDEPENDENT, "")
+PRECISE_PAIR(OrRegLatency, 8, 48, Count(OR_REG_DEPENDENT, "orl"),
+             "", OR_REG_DEPENDENT, "")
+PRECISE_PAIR(OrRegThroughput, 3, 16, Count(OR_REG_INDEPENDENT, "orl"),
+             "", OR_REG_INDEPENDENT, "")
 
 // OR [v], imm32: one read-modify-write chain on one dword (latency); four,
 // on four dwords (throughput).
 #define OR_MEM_DEPENDENT "orl $0xAAAA, %[v0]\n\t"
 #define OR_MEM_INDEPENDENT \
     "orl $0xAAAA, %[v0]\n\torl $0xAAAA, %[v1]\n\torl $0xAAAA, %[v2]\n\torl $0xAAAA, %[v3]\n\t"
-PRECISE_CHAIN(OrMemLatencyFew, 2, "", OR_MEM_DEPENDENT, "")
-PRECISE_CHAIN(OrMemLatencyMany, 10, "", OR_MEM_DEPENDENT, "")
-PRECISE_CHAIN(OrMemThroughputFew, 1, "", OR_MEM_INDEPENDENT, "")
-PRECISE_CHAIN(OrMemThroughputMany, 3, "", OR_MEM_INDEPENDENT, "")
+PRECISE_PAIR(OrMemLatency, 2, 10, Count(OR_MEM_DEPENDENT, "orl"),
+             "", OR_MEM_DEPENDENT, "")
+PRECISE_PAIR(OrMemThroughput, 1, 3, Count(OR_MEM_INDEPENDENT, "orl"),
+             "", OR_MEM_INDEPENDENT, "")
 
 // The designed MIPS body, one dependent ADD/SUB pair, unrolled.
 #define ADD_SUB "addl %[src], %%eax\n\tsubl %%edx, %%eax\n\t"
-PRECISE_CHAIN(AddSubFew, 4, "", ADD_SUB, "")
-PRECISE_CHAIN(AddSubMany, 28, "", ADD_SUB, "")
+PRECISE_PAIR(AddSub, 4, 28, Count(ADD_SUB, "addl") + Count(ADD_SUB, "subl"),
+             "", ADD_SUB, "")
 
 // x87: ST(0) holds 1.0 and ST(1)..ST(6) the sums. Every addition is the
 // popping form after a copy of ST(0) is pushed, so the stack holds at most
@@ -97,24 +115,24 @@ PRECISE_CHAIN(AddSubMany, 28, "", ADD_SUB, "")
     "fld %%st(0)\n\tfaddp %%st, %%st(2)\n\tfld %%st(0)\n\tfaddp %%st, %%st(3)\n\t"        \
     "fld %%st(0)\n\tfaddp %%st, %%st(4)\n\tfld %%st(0)\n\tfaddp %%st, %%st(5)\n\t"        \
     "fld %%st(0)\n\tfaddp %%st, %%st(6)\n\tfld %%st(0)\n\tfaddp %%st, %%st(7)\n\t"
-PRECISE_CHAIN(FaddLatencyFew, 6, X87_SET_UP, FADD_DEPENDENT, X87_CLEAR)
-PRECISE_CHAIN(FaddLatencyMany, 24, X87_SET_UP, FADD_DEPENDENT, X87_CLEAR)
-PRECISE_CHAIN(FaddThroughputFew, 1, X87_SET_UP, FADD_INDEPENDENT, X87_CLEAR)
-PRECISE_CHAIN(FaddThroughputMany, 4, X87_SET_UP, FADD_INDEPENDENT, X87_CLEAR)
+PRECISE_PAIR(FaddLatency, 6, 24, Count(FADD_DEPENDENT, "faddp"),
+             X87_SET_UP, FADD_DEPENDENT, X87_CLEAR)
+PRECISE_PAIR(FaddThroughput, 1, 4, Count(FADD_INDEPENDENT, "faddp"),
+             X87_SET_UP, FADD_INDEPENDENT, X87_CLEAR)
 
 }  // namespace
 
-const ChainPair kOrByteLatency{OrByteLatencyFew, OrByteLatencyMany, 40};
-const ChainPair kOrByteThroughput{OrByteThroughputFew, OrByteThroughputMany, 40};
-const ChainPair kOrImmLatency{OrImmLatencyFew, OrImmLatencyMany, 12};
-const ChainPair kOrImmThroughput{OrImmThroughputFew, OrImmThroughputMany, 12};
-const ChainPair kOrRegLatency{OrRegLatencyFew, OrRegLatencyMany, 40};
-const ChainPair kOrRegThroughput{OrRegThroughputFew, OrRegThroughputMany, 39};
-const ChainPair kOrMemLatency{OrMemLatencyFew, OrMemLatencyMany, 8};
-const ChainPair kOrMemThroughput{OrMemThroughputFew, OrMemThroughputMany, 8};
-const ChainPair kAddSub{AddSubFew, AddSubMany, 48};
-const ChainPair kFaddLatency{FaddLatencyFew, FaddLatencyMany, 18};
-const ChainPair kFaddThroughput{FaddThroughputFew, FaddThroughputMany, 18};
+const ChainPair kOrByteLatency{OrByteLatencyFew, OrByteLatencyMany, OrByteLatencyExtra};
+const ChainPair kOrByteThroughput{OrByteThroughputFew, OrByteThroughputMany, OrByteThroughputExtra};
+const ChainPair kOrImmLatency{OrImmLatencyFew, OrImmLatencyMany, OrImmLatencyExtra};
+const ChainPair kOrImmThroughput{OrImmThroughputFew, OrImmThroughputMany, OrImmThroughputExtra};
+const ChainPair kOrRegLatency{OrRegLatencyFew, OrRegLatencyMany, OrRegLatencyExtra};
+const ChainPair kOrRegThroughput{OrRegThroughputFew, OrRegThroughputMany, OrRegThroughputExtra};
+const ChainPair kOrMemLatency{OrMemLatencyFew, OrMemLatencyMany, OrMemLatencyExtra};
+const ChainPair kOrMemThroughput{OrMemThroughputFew, OrMemThroughputMany, OrMemThroughputExtra};
+const ChainPair kAddSub{AddSubFew, AddSubMany, AddSubExtra};
+const ChainPair kFaddLatency{FaddLatencyFew, FaddLatencyMany, FaddLatencyExtra};
+const ChainPair kFaddThroughput{FaddThroughputFew, FaddThroughputMany, FaddThroughputExtra};
 
 Figure ReduceMinima(const std::vector<uint32_t>& few, const std::vector<uint32_t>& many,
                     double instructions) {

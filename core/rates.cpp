@@ -7,7 +7,7 @@
 #include "zentorik.h"
 
 void TestMips() {
-    int32_t intervalMs = 500;
+    int32_t intervalMs = kIntervalMs;
     const uint32_t N = kMipsIterations;
     Counter counter;
 
@@ -47,12 +47,8 @@ void TestMips() {
     AddBlock(kMipsTitle, kMipsFormat, mips);
 }
 
-// The x87 registers, named as clobbers so the compiler keeps nothing of its
-// own on the register stack across these statements.
-#define X87_STACK "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
-
 void TestFlops() {
-    int32_t intervalMs = 500;
+    int32_t intervalMs = kIntervalMs;
     // Each loop leaves two values on the x87 stack per iteration.
     const uint32_t N = kFlopsIterations;
     Counter counter;
@@ -96,7 +92,7 @@ void TestFlops() {
         "fclex\n\t"
         : COUNTER_OPERANDS(counter), [a] "+m"(A), [measured] "=m"(measuredTicks.ticks)
         : [n] "m"(N), [b] "m"(B)
-        : "eax", "ecx", "edx", "cc", "memory", X87_STACK);
+        : "eax", "ecx", "edx", "cc", "memory", X87_STACK_CLOBBERS);
     BaselineTicks baselineTicks{TickCount(counter.ticks)};
 
     double flops = FlopsRate(baselineTicks, measuredTicks, usPerTick);

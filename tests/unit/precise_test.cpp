@@ -38,6 +38,19 @@ TEST(CoreClockFigure, MedianOfTheReadingsOfEachPair) {
     EXPECT_NEAR(three.spreadPercent, (2750.0 - 2450.0) / 2500.0 * 100, 1e-9);
 }
 
+// Each pair's count of extra instructions, as the copy counts and the bodies
+// give it: one figure divided by the wrong count is off by that factor.
+TEST(ChainPair, ExtraInstructionsFollowTheCopiesAndTheBody) {
+    const struct {
+        const ChainPair* pair;
+        uint32_t extra;
+    } cases[] = {{&kOrByteLatency, 40}, {&kOrByteThroughput, 40}, {&kOrImmLatency, 12},
+                 {&kOrImmThroughput, 12}, {&kOrRegLatency, 40},   {&kOrRegThroughput, 39},
+                 {&kOrMemLatency, 8},    {&kOrMemThroughput, 8},  {&kAddSub, 48},
+                 {&kFaddLatency, 18},    {&kFaddThroughput, 18}};
+    for (const auto& c : cases) EXPECT_EQ(c.pair->extraPerIteration, c.extra);
+}
+
 TEST(CounterMHzBetween, TicksPerMicrosecondOfTheMeasuredLength) {
     CounterMark first{1000000000ull, 5000000000ull};
     CounterMark last{first.ticks + 244540000ull, first.ns + 100000000ull};  // 100 ms
