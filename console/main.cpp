@@ -141,9 +141,9 @@ int Run(const console::Arguments& args, const std::vector<int>& cpus) {
                 std::vector<PreciseFigure> figures;
                 command->precise(clocks, figures);
                 for (const PreciseFigure& f : figures) {
-                    size_t line = static_cast<size_t>(f.designedLine);
-                    double designed = f.designedLine >= 0 && line < block.values.size()
-                                          ? block.values[line]
+                    int line = command->LineIndex(f.beside);
+                    double designed = line >= 0 && static_cast<size_t>(line) < block.values.size()
+                                          ? block.values[static_cast<size_t>(line)]
                                           : NAN;
                     precise.push_back({command, designed, f, cpu});
                 }

@@ -35,7 +35,7 @@ std::string JsonString(const std::string& text) {
 namespace {
 
 std::string MenuId(const Command* command) {
-    return command && command->id != kNoMenuItem ? std::to_string(command->id) : "null";
+    return command && command->InWindow() ? std::to_string(command->id) : "null";
 }
 
 std::string Name(const Command* command) {
@@ -68,28 +68,12 @@ std::string BlockJson(const Block& block) {
     return out + "]}";
 }
 
-ValueLine DescribeValueLine(const Command* command, size_t line) {
+LineLabel DescribeValueLine(const Command* command, size_t line) {
     if (!command) return {"line " + std::to_string(line + 1), "", 4};
-    if (command->id == kNoMenuItem) return {command->name, "MHz", 1};  // core-clock
-    unsigned id = command->id;
-    static const char* const kAsmStages[3] = {"OR AL, BL", "OR EBX, 0xAAAA", "OR [v], 0xAAAA"};
-    static const char* const kCppStages[3] = {"x = 0xF0F0 | 0x0A0A", "b = a | 0xF0F0",
-                                              "c = a | b"};
-    const double kRateClamped = HUGE_VAL;  // a count over no ticks
-    switch (id) {
-        case IDM_FREQUENCY: return {"frequency", "MHz", 0};
-        case IDM_TAKT: return {"takt", "ns", 4};
-        case IDM_MIPS: return {"mips", "MIPS", 0, kRateClamped};
-        case IDM_FLOPS: return {"flops", "MFLOPS", 6, kRateClamped};
-        case IDM_OR_ASM:
-        case IDM_OR_COMPILED: {
-            const char* const* stages = id == IDM_OR_ASM ? kAsmStages : kCppStages;
-            std::string label = std::string(command->name) + " " + std::to_string(line + 1);
-            if (line < 3) label += std::string(": ") + stages[line];
-            return {label, "ns", 4, 0.0};
-        }
-        default: return {std::string(command->name) + " line " + std::to_string(line + 1), "", 4};
-    }
+    if (line >= command->LineCount())
+        return {std::string(command->name) + " line " + std::to_string(line + 1), "", 4};
+    const ValueLine& facts = *command->lines[line];
+    return {ValueLineLabel(*command, line), facts.unit, Decimals(facts), ClampedReading(facts)};
 }
 
 void Summary::Add(const Block& block) {
@@ -123,7 +107,7 @@ std::string Summary::Text() const {
         {"value line", "count", "minimum", "median", "maximum", "MAD", "clamped", "unit"}};
     if (labelCpus_) table[0].insert(table[0].begin(), "cpu");
     for (const Row& row : rows_) {
-        ValueLine what = DescribeValueLine(row.command, row.line);
+        LineLabel what = DescribeValueLine(row.command, row.line);
         Statistics s = Describe(row.readings);
         auto cell = [&](double v) { return s.finite > 0 ? Fixed(v, what.decimals) : std::string("-"); };
         std::vector<std::string> cells = {what.label, std::to_string(s.count), cell(s.minimum),
@@ -152,7 +136,7 @@ std::string Summary::Json() const {
     std::string out = "{\"summary\":[";
     for (size_t i = 0; i < rows_.size(); ++i) {
         const Row& row = rows_[i];
-        ValueLine what = DescribeValueLine(row.command, row.line);
+        LineLabel what = DescribeValueLine(row.command, row.line);
         Statistics s = Describe(row.readings);
         auto number = [&](double v) { return s.finite > 0 ? JsonNumber(v) : std::string("null"); };
         out += i ? "," : "";
@@ -175,17 +159,6 @@ std::string Summary::Json() const {
 }  // namespace console
 
 namespace console {
-
-namespace {
-
-int PreciseDecimals(const std::string& unit) {
-    if (unit == "MHz") return 3;  // the counter's rate to a thousandth of a MHz
-    if (unit == "ns") return 4;
-    if (unit == "per clock") return 3;
-    return 1;  // MIPS, MFLOPS
-}
-
-}  // namespace
 
 std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, double coreMHz,
                         bool labelCpus) {

@@ -65,8 +65,9 @@ private:
     std::vector<Row> rows_;
 };
 
-// What a summary row calls a value line and the unit of its number.
-struct ValueLine {
+// A value line as a summary row shows it, from the command table; a block of
+// no command, or a line past its command's, gets a plain number for a label.
+struct LineLabel {
     std::string label;
     const char* unit;
     int decimals;  // as the measurement prints it
@@ -77,7 +78,7 @@ struct ValueLine {
 
 // How many of the readings are the clamped one.
 size_t ClampedCount(const std::vector<double>& readings, double clampedReading);
-ValueLine DescribeValueLine(const Command* command, size_t line);
+LineLabel DescribeValueLine(const Command* command, size_t line);
 
 // One row of the careful figures: the command, the designed reading it
 // stands beside (NaN for none), and the figure.

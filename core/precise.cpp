@@ -183,65 +183,89 @@ PreciseClocks MeasurePreciseClocks(unsigned repeats) {
     return clocks;
 }
 
+int PreciseDecimals(const std::string& unit) {
+    if (unit == "MHz") return 3;  // the counter's rate to a thousandth of a MHz
+    if (unit == "ns") return 4;
+    if (unit == "per clock") return 3;
+    return 1;  // MIPS, MFLOPS
+}
+
 namespace {
 
 // A time per instruction from its ticks: in ns, and in core clocks.
-PreciseFigure Time(const char* quantity, int line, const PreciseClocks& clocks,
-                   const ChainPair& pair) {
+PreciseFigure Time(const char* quantity, const ValueLine* beside, Reference reference,
+                   const PreciseClocks& clocks, const ChainPair& pair) {
     Figure ticks = TicksPerInstruction(pair, clocks.repeats);
     double ns = ticks.value * 1000.0 / clocks.counterMHz.value;
-    return {quantity, line, ns, "ns", ns * clocks.coreMHz.value / 1000.0, ticks.spreadPercent};
+    return {quantity, beside, reference, ns, "ns", ns * clocks.coreMHz.value / 1000.0,
+            ticks.spreadPercent};
 }
 
 // A rate from the ticks of one instruction: instructions per microsecond,
 // and core clocks per instruction.
-PreciseFigure Rate(const char* quantity, int line, const char* unit, const PreciseClocks& clocks,
-                   const ChainPair& pair) {
+PreciseFigure Rate(const char* quantity, const ValueLine* beside, Reference reference,
+                   const char* unit, const PreciseClocks& clocks, const ChainPair& pair) {
     Figure ticks = TicksPerInstruction(pair, clocks.repeats);
     double rate = clocks.counterMHz.value / ticks.value;
-    return {quantity, line, rate, unit, clocks.coreMHz.value / rate, ticks.spreadPercent};
+    return {quantity, beside, reference, rate, unit, clocks.coreMHz.value / rate,
+            ticks.spreadPercent};
 }
+
+// A latency of a one-clock instruction is one core clock; a throughput has
+// no reference of its own.
+constexpr Reference kOneClock = Reference::OneCoreClock, kNone = Reference::None;
 
 }  // namespace
 
 void PreciseOrAsm(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
-    out.push_back(Time("OR AL, BL latency", 0, c, kOrByteLatency));
-    out.push_back(Time("OR AL, BL throughput, 2 chains", 0, c, kOrByteThroughput));
-    out.push_back(Time("OR EBX, 0xAAAA latency", 1, c, kOrImmLatency));
-    out.push_back(Time("OR EBX, 0xAAAA throughput, 4 chains", 1, c, kOrImmThroughput));
-    out.push_back(Time("OR [v], 0xAAAA latency", 2, c, kOrMemLatency));
-    out.push_back(Time("OR [v], 0xAAAA throughput, 4 dwords", 2, c, kOrMemThroughput));
+    out.push_back(Time("OR AL, BL latency", &kOrByteLine, kOneClock, c, kOrByteLatency));
+    out.push_back(Time("OR AL, BL throughput, 2 chains", &kOrByteLine, kNone, c, kOrByteThroughput));
+    out.push_back(Time("OR EBX, 0xAAAA latency", &kOrImmLine, kOneClock, c, kOrImmLatency));
+    out.push_back(Time("OR EBX, 0xAAAA throughput, 4 chains", &kOrImmLine, kNone, c, kOrImmThroughput));
+    // Through memory, the store-forwarding latency: no one-clock reference.
+    out.push_back(Time("OR [v], 0xAAAA latency", &kOrMemLine, kNone, c, kOrMemLatency));
+    out.push_back(Time("OR [v], 0xAAAA throughput, 4 dwords", &kOrMemLine, kNone, c, kOrMemThroughput));
 }
 
 void PreciseOrCompiled(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
-    out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 latency", 1, c, kOrImmLatency));
-    out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 throughput, 4 chains", 1, c, kOrImmThroughput));
-    out.push_back(Time("c = a | b: OR r32, r32 latency", 2, c, kOrRegLatency));
-    out.push_back(Time("c = a | b: OR r32, r32 throughput, 3 chains", 2, c, kOrRegThroughput));
+    out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 latency", &kImmStatementLine, kOneClock, c,
+                       kOrImmLatency));
+    out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 throughput, 4 chains", &kImmStatementLine,
+                       kNone, c, kOrImmThroughput));
+    out.push_back(Time("c = a | b: OR r32, r32 latency", &kRegStatementLine, kOneClock, c,
+                       kOrRegLatency));
+    out.push_back(Time("c = a | b: OR r32, r32 throughput, 3 chains", &kRegStatementLine, kNone, c,
+                       kOrRegThroughput));
 }
 
 void PreciseFrequency(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
     const double core = c.coreMHz.value, counter = c.counterMHz.value;
-    out.push_back({"counter rate over the measured interval", 0, counter, "MHz", core / counter,
+    out.push_back({"counter rate over the measured interval", &kFrequencyLine,
+                   Reference::CounterMHz, counter, "MHz", core / counter,
                    c.counterMHz.spreadPercent});
-    out.push_back({"core clock", -1, core, "MHz", 1.0, c.coreMHz.spreadPercent});
+    out.push_back({"core clock", nullptr, Reference::SecondCoreMHz, core, "MHz", 1.0,
+                   c.coreMHz.spreadPercent});
 }
 
 void PreciseTakt(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
     const double core = c.coreMHz.value, counter = c.counterMHz.value;
-    out.push_back({"counter period over the measured interval", 0, 1000.0 / counter, "ns",
-                   core / counter, c.counterMHz.spreadPercent});
-    out.push_back({"core clock period", -1, 1000.0 / core, "ns", 1.0, c.coreMHz.spreadPercent});
+    out.push_back({"counter period over the measured interval", &kTaktLine,
+                   Reference::CounterPeriod, 1000.0 / counter, "ns", core / counter,
+                   c.counterMHz.spreadPercent});
+    out.push_back({"core clock period", nullptr, Reference::SecondCorePeriod, 1000.0 / core, "ns",
+                   1.0, c.coreMHz.spreadPercent});
 }
 
 void PreciseMips(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
-    PreciseFigure rate = Rate("ADD/SUB chain", 0, "MIPS", c, kAddSub);
+    PreciseFigure rate = Rate("ADD/SUB chain", &kMipsLine, Reference::CoreMHz, "MIPS", c, kAddSub);
     out.push_back(rate);
-    out.push_back({"ADD/SUB chain, instructions per core clock", -1, rate.value / c.coreMHz.value,
-                   "per clock", rate.coreClocks, rate.spreadPercent});
+    out.push_back({"ADD/SUB chain, instructions per core clock", nullptr, Reference::OnePerClock,
+                   rate.value / c.coreMHz.value, "per clock", rate.coreClocks, rate.spreadPercent});
 }
 
 void PreciseFlops(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
-    out.push_back(Rate("FADD latency", 0, "MFLOPS", c, kFaddLatency));
-    out.push_back(Rate("FADD throughput, 6 chains", 0, "MFLOPS", c, kFaddThroughput));
+    out.push_back(Rate("FADD latency", &kFlopsLine, Reference::FaddLatencyClocks, "MFLOPS", c,
+                       kFaddLatency));
+    out.push_back(Rate("FADD throughput, 6 chains", &kFlopsLine, kNone, "MFLOPS", c,
+                       kFaddThroughput));
 }

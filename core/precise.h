@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "zentorik.h"
@@ -100,17 +101,22 @@ struct PreciseClocks {
 };
 PreciseClocks MeasurePreciseClocks(unsigned repeats);
 
-// One row: the quantity, the designed value line it stands beside (-1 for
-// none), the figure in `unit`, the same in core clocks (per instruction, per
-// counter tick for the counter's rate), and the spread in %.
+// One row: the quantity, the designed value line it stands beside (null for
+// none) and the reference that judges it, the figure in `unit`, the same in
+// core clocks (per instruction, per counter tick for the counter's rate), and
+// the spread in %.
 struct PreciseFigure {
     const char* quantity;
-    int designedLine;
+    const ValueLine* beside;
+    Reference reference;
     double value;
     const char* unit;
     double coreClocks;
     double spreadPercent;
 };
+
+// The decimals a careful figure in `unit` is shown with, wherever it is shown.
+int PreciseDecimals(const std::string& unit);
 
 void PreciseOrAsm(const PreciseClocks& clocks, std::vector<PreciseFigure>& out);
 void PreciseOrCompiled(const PreciseClocks& clocks, std::vector<PreciseFigure>& out);

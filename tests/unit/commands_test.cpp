@@ -102,9 +102,10 @@ TEST_F(CommandsTest, TheTableHoldsEachCommandOnce) {
         EXPECT_STREQ(c.name, names[i]);
         EXPECT_EQ(c.id, ids[i]);
         EXPECT_EQ(CommandNamed(names[i]), &c);
-        EXPECT_EQ(MenuCommand(c.id), c.id == kNoMenuItem ? nullptr : &c) << c.name;
-        EXPECT_EQ(BoundMeasurement(c.id), c.id == kNoMenuItem ? nullptr : c.run) << c.name;
-        EXPECT_EQ(c.caption == nullptr, c.id == kNoMenuItem) << c.name;
+        EXPECT_EQ(MenuCommand(c.id), c.InWindow() ? &c : nullptr) << c.name;
+        EXPECT_EQ(BoundMeasurement(c.id), c.InWindow() ? c.run : nullptr) << c.name;
+        EXPECT_EQ(c.caption != nullptr, c.InWindow()) << c.name;
+        EXPECT_EQ(c.about != nullptr, !c.InWindow()) << c.name;  // --help says something of each
     }
     EXPECT_EQ(CommandNamed("core"), nullptr);
     EXPECT_EQ(CommandNamed("CORE-CLOCK"), nullptr);
