@@ -15,6 +15,7 @@
 #include <cerrno>
 
 #include "../core/platform.h"
+#include "schedule.h"
 
 namespace {
 
@@ -129,4 +130,11 @@ uint64_t PlatformMonotonicNanoseconds() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC_RAW, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+PlatformSchedule PlatformCurrentSchedule() {
+    int policy;
+    sched_param param;
+    ReadPolicy(policy, param);
+    return {CurrentNice(), policy, param.sched_priority};
 }
