@@ -25,8 +25,9 @@
 
 namespace {
 
-constexpr uint32_t kSliceIterations = 300;  // of 100 ADDs: about 9 µs at 3.2 GHz
-constexpr double kSliceAdditions = 100.0 * kSliceIterations;
+constexpr uint32_t kSliceUnroll = 100;      // dependent ADDs per iteration
+constexpr uint32_t kSliceIterations = 300;  // about 9 µs at 3.2 GHz
+constexpr double kSliceAdditions = static_cast<double>(kSliceUnroll) * kSliceIterations;
 constexpr size_t kSlices = 400;  // about 4 ms after the sleep
 
 inline uint64_t ReadCounter() {
@@ -40,13 +41,13 @@ inline void Slice() {
     uint32_t value = 0, count = kSliceIterations;
     asm volatile(
         "1:\n\t"
-        ".rept 100\n\t"
+        ".rept %c[unroll]\n\t"
         "addl $1, %[value]\n\t"
         ".endr\n\t"
         "decl %[count]\n\t"
         "jnz 1b\n\t"
         : [value] "+r"(value), [count] "+r"(count)
-        :
+        : [unroll] "i"(kSliceUnroll)
         : "cc");
 }
 
