@@ -49,7 +49,7 @@ double FaddChainSeconds(uint32_t iterations, Clock clock) {
         "fstp %%st(0)\n\t"
         : [count] "+r"(count)
         :
-        : "cc", X87_STACK_CLOBBERS);
+        : "cc", X87_STACK);
     return clock() - start;
 }
 

@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zentorik_ramp: %lu times a 10 ms and a 500 ms sleep (about %.0f s)\n", reps,
                  static_cast<double>(reps) * 0.53 + 3);
     double counterMHz = bench::MeasureCounterMHz(1.0);
-    Series series[2] = {{"after the 10 ms settle sleep", kSettleMs, {}},
+    Series series[2] = {{"after the 10 ms settle sleep", kSettleSleepMs, {}},
                         {"after the 500 ms interval", static_cast<uint32_t>(kIntervalMs), {}}};
     MeasureSeries(reps, series);
     double steadyMHz = bench::MeasureCoreMHz();

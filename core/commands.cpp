@@ -76,7 +76,7 @@ int Command::LineIndex(const ValueLine* line) const {
 }
 
 double Command::SleptMs() const {
-    return scopes * static_cast<double>(kSettleMs) + intervals * static_cast<double>(kIntervalMs);
+    return scopes * static_cast<double>(kSettleSleepMs) + intervals * static_cast<double>(kIntervalMs);
 }
 
 double Command::ExpectedSeconds() const { return (SleptMs() + busyMs) / 1000.0; }

@@ -8,7 +8,7 @@ SavedPriorities EnterPriorityScope() {
     saved.threadPriority = PlatformGetThreadPriority();
     PlatformSetPriorityClass(REALTIME_PRIORITY_CLASS_VALUE);
     PlatformSetThreadPriority(THREAD_PRIORITY_TIME_CRITICAL_VALUE);
-    PlatformSleep(kSettleMs);
+    PlatformSleep(kSettleSleepMs);
     return saved;
 }
 

@@ -56,13 +56,9 @@ inline double InstructionsPerMicrosecond(uint32_t extraInstructions, uint32_t di
 // per-tick duration and the frequency divide by it.
 constexpr int32_t kIntervalMs = 500;
 
-// The sleep that opens every priority scope, so the raise has taken effect
-// before the first counter read.
-constexpr uint32_t kSettleMs = 10;
-
 // The x87 registers, named as clobbers so the compiler keeps nothing of its
 // own on the register stack across a statement that pushes onto it.
-#define X87_STACK_CLOBBERS "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
+#define X87_STACK "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
 
 // ---- Priority scope. ----------------------------------------------------------
 
@@ -71,8 +67,12 @@ struct SavedPriorities {
     int32_t threadPriority;
 };
 
+// The last step of entering a scope, so the raise has taken effect before
+// the first counter read.
+constexpr uint32_t kSettleSleepMs = 10;
+
 // Saves the process class and thread priority, raises both to the highest,
-// and sleeps kSettleMs.
+// and sleeps the settle sleep.
 SavedPriorities EnterPriorityScope();
 
 // Puts back what was saved: the thread's priority first, then the class.

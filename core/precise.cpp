@@ -35,7 +35,7 @@ namespace {
                      : COUNTER_OPERANDS(counter), [r1] "+R"(r1), [r2] "+R"(r2),               \
                        [v0] "+m"(v[0]), [v1] "+m"(v[1]), [v2] "+m"(v[2]), [v3] "+m"(v[3])     \
                      : [n] "m"(iterations), [src] "Q"(src)                                    \
-                     : "eax", "ecx", "edx", "cc", "memory", X87_STACK_CLOBBERS);              \
+                     : "eax", "ecx", "edx", "cc", "memory", X87_STACK);                       \
         return TickCount(counter.ticks);                                                      \
     }
 

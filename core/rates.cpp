@@ -92,7 +92,7 @@ void TestFlops() {
         "fclex\n\t"
         : COUNTER_OPERANDS(counter), [a] "+m"(A), [measured] "=m"(measuredTicks.ticks)
         : [n] "m"(N), [b] "m"(B)
-        : "eax", "ecx", "edx", "cc", "memory", X87_STACK_CLOBBERS);
+        : "eax", "ecx", "edx", "cc", "memory", X87_STACK);
     BaselineTicks baselineTicks{TickCount(counter.ticks)};
 
     double flops = FlopsRate(baselineTicks, measuredTicks, usPerTick);

@@ -14,8 +14,9 @@
 
 #include <cerrno>
 
-#include "../core/platform.h"
 #include "schedule.h"
+
+#include "../core/platform.h"
 
 namespace {
 
@@ -76,6 +77,13 @@ void RaiseNice() {
 
 }  // namespace
 
+PlatformSchedule PlatformCurrentSchedule() {
+    int policy;
+    sched_param param;
+    ReadPolicy(policy, param);
+    return {CurrentNice(), policy, param.sched_priority};
+}
+
 uint32_t PlatformGetPriorityClass() {
     return static_cast<uint32_t>(CurrentNice() + kNiceBias);
 }
@@ -130,11 +138,4 @@ uint64_t PlatformMonotonicNanoseconds() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC_RAW, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
-}
-
-PlatformSchedule PlatformCurrentSchedule() {
-    int policy;
-    sched_param param;
-    ReadPolicy(policy, param);
-    return {CurrentNice(), policy, param.sched_priority};
 }
