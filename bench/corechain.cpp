@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "harness.h"
+
 namespace bench {
 namespace {
 
@@ -47,7 +49,7 @@ double FaddChainSeconds(uint32_t iterations, Clock clock) {
         "fstp %%st(0)\n\t"
         : [count] "+r"(count)
         :
-        : "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+        : "cc", X87_STACK);
     return clock() - start;
 }
 

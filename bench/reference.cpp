@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "corechain.h"
-#include "stats.h"
+#include "formulas.h"
 
 namespace bench {
 namespace {
@@ -50,18 +50,20 @@ void SleepSeconds(double seconds) {
     }
 }
 
+constexpr uint32_t kNotUnroll = 100;  // dependent NOTs per iteration
+
 double NotChainSeconds(uint32_t iterations) {
     uint32_t value = 0x5A5A5A5A, count = iterations;
     double start = RawSeconds();
     asm volatile(
         "1:\n\t"
-        ".rept 100\n\t"
+        ".rept %c[unroll]\n\t"
         "notl %[value]\n\t"
         ".endr\n\t"
         "decl %[count]\n\t"
         "jnz 1b\n\t"
         : [value] "+r"(value), [count] "+r"(count)
-        :
+        : [unroll] "i"(kNotUnroll)
         : "cc");
     return RawSeconds() - start;
 }
@@ -76,7 +78,7 @@ double MeasureCoreMHzByNot() {
         shortest = std::min(shortest, NotChainSeconds(N));
         longest = std::min(longest, NotChainSeconds(3 * N));
     }
-    return 100.0 * 2 * N / (longest - shortest) / 1e6;
+    return static_cast<double>(kNotUnroll) * 2 * N / (longest - shortest) / 1e6;
 }
 
 double MeasureFaddNanoseconds() { return MeasureFaddNanoseconds(RawSeconds); }

@@ -210,12 +210,12 @@ std::string UsageText() {
     for (size_t i = 0; i < kCommandCount; ++i) {
         const Command& command = kCommandTable[i];
         char line[160];
-        if (command.id != kNoMenuItem)
+        if (command.InWindow())
             std::snprintf(line, sizeof line, "  %-12s %5u  %s\n", command.name, command.id,
                           command.caption);
         else
-            std::snprintf(line, sizeof line, "  %-12s %5s  %s\n", command.name, "-",
-                          "(no menu item) the core's clock now, from a chain of ADDs");
+            std::snprintf(line, sizeof line, "  %-12s %5s  (no menu item) %s\n", command.name, "-",
+                          command.about);
         text += line;
     }
     text +=

@@ -1,10 +1,8 @@
 #include "info.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sched.h>
 #include <sys/klog.h>
-#include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -12,7 +10,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "../core/platform.h"
+#include "../core/harness.h"
+#include "../platform/schedule.h"
 #include "cpus.h"
 #include "report.h"
 
@@ -74,23 +73,16 @@ std::string PolicyName(int policy) {
     }
 }
 
-// The same platform calls a measurement's priority scope makes, then what
-// the system actually gave, then everything put back.
+// A measurement's own priority scope, and what the system gave inside it.
 void TryPriorityRaise(MachineInfo& info) {
-    int niceBefore = getpriority(PRIO_PROCESS, 0);
-    uint32_t savedClass = PlatformGetPriorityClass();
-    int32_t savedThread = PlatformGetThreadPriority();
-    PlatformSetPriorityClass(REALTIME_PRIORITY_CLASS_VALUE);
-    PlatformSetThreadPriority(THREAD_PRIORITY_TIME_CRITICAL_VALUE);
-    info.niceReached = getpriority(PRIO_PROCESS, 0);
-    int policy = SCHED_OTHER;
-    sched_param param{};
-    pthread_getschedparam(pthread_self(), &policy, &param);
-    info.policyReached = PolicyName(policy) + " " + std::to_string(param.sched_priority);
-    info.niceRaised = info.niceReached < niceBefore || info.niceReached == -20;
-    info.realtimeRaised = policy == SCHED_FIFO;
-    PlatformSetThreadPriority(savedThread);
-    PlatformSetPriorityClass(savedClass);
+    PlatformSchedule before = PlatformCurrentSchedule();
+    SavedPriorities saved = EnterPriorityScope();
+    PlatformSchedule reached = PlatformCurrentSchedule();
+    LeavePriorityScope(saved);
+    info.niceReached = reached.nice;
+    info.policyReached = PolicyName(reached.policy) + " " + std::to_string(reached.priority);
+    info.niceRaised = info.niceReached < before.nice || info.niceReached == -20;
+    info.realtimeRaised = reached.policy == SCHED_FIFO;
 }
 
 std::string Joined(const std::vector<int>& cpus) {

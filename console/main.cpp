@@ -80,12 +80,6 @@ bool Write(const std::string& text) {
     return Flushed();
 }
 
-std::string BlockText(const console::Block& block) {
-    std::string text;
-    for (const std::string& line : block.lines) text += line + "\n";
-    return text;
-}
-
 double Now() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -105,90 +99,119 @@ void NoteUncleanPairs(console::ProgressLine& progress, const char* name, uint64_
                  kPairAttempts);
 }
 
-// Each CPU of the list runs the whole list of commands, --repeat times: the
-// rounds of one CPU follow one another, and a round's CPU is pinned before it.
-int Run(const console::Arguments& args, const std::vector<int>& cpus) {
-    const std::vector<const Command*>& commands = args.commands;
-    size_t bound = 0;
-    for (const Command* command : commands)
-        if (command) ++bound;
-    const size_t rounds = args.repeat * cpus.size();
-    const size_t total = bound * rounds;
+// A run of the command list, --repeat times on each CPU of the list: the
+// rounds of one CPU follow one another, and a round's CPU is pinned before
+// it. Each step is a function of its own; Run only orders them.
+class Runner {
+public:
+    Runner(const console::Arguments& args, const std::vector<int>& cpus)
+        : args_(args), cpus_(cpus), rounds_(args.repeat * cpus.size()),
+          total_(BoundCount(args.commands) * rounds_),
+          progress_(total_ > 1 && isatty(STDERR_FILENO)), timeLeft_(args.commands),
+          summary_(args.cpusGiven) {}
 
-    console::ProgressLine progress(total > 1 && isatty(STDERR_FILENO));
-    console::TimeLeft timeLeft(commands);
-    console::Summary summary(args.cpusGiven);
-    size_t done = 0;
-    PreciseClocks clocks{};
-    std::vector<console::PreciseRow> precise;
-
-    for (size_t round = 0; round < rounds && !interrupted; ++round) {
-        const int cpu = cpus[round / args.repeat];
-        if (round % args.repeat == 0) {
-            if (!console::PinTo(cpu)) {
-                progress.Clear();
-                std::fprintf(stderr, "zentorik: cannot pin the run to CPU %d: %s\n", cpu,
-                             std::strerror(errno));
-                return 1;
-            }
-            // The careful figures' clocks, measured on the CPU they are for,
-            // before its first command.
-            if (args.precise) clocks = MeasurePreciseClocks(args.precise);
+    int Run() {
+        for (size_t round = 0; round < rounds_ && !interrupted; ++round) {
+            const int cpu = cpus_[round / args_.repeat];
+            if (round % args_.repeat == 0 && !StartOnCpu(cpu)) return 1;
+            for (size_t position = 0; position < args_.commands.size() && !interrupted; ++position)
+                if (args_.commands[position] && !RunCommandAt(round, position, cpu)) return 1;
         }
-        for (size_t position = 0; position < commands.size() && !interrupted; ++position) {
-            const Command* command = commands[position];
-            if (!command) continue;  // an identifier bound to nothing runs nothing
-            progress.Show(console::ProgressText(done, total, command->name,
-                                                timeLeft.Before(round, rounds, position),
-                                                progress.Columns()));
-            const uint64_t uncleanBefore = PairsSoFar().unclean;
-            double start = Now();
-            command->run();
-            double seconds = Now() - start;
-            NoteUncleanPairs(progress, command->name, PairsSoFar().unclean - uncleanBefore);
-            console::Block block = console::TakeBlock(command);
-            block.cpu = cpu;
-            ++done;
-            timeLeft.Record(position, seconds);
-            progress.Clear();
-            std::string label = args.cpusGiven ? "CPU " + std::to_string(cpu) + ":\n" : "";
-            if (!Write(args.json ? console::BlockJson(block) + "\n" : label + BlockText(block)))
-                return 1;
-            if (args.summary) summary.Add(block);
-            if (args.precise && command->precise) {
-                // The core's clock drifts over a run: read it again beside
-                // each measurement's figures.
-                clocks.coreMHz = MeasureCoreClock();
-                std::vector<PreciseFigure> figures;
-                command->precise(clocks, figures);
-                for (const PreciseFigure& f : figures) {
-                    size_t line = static_cast<size_t>(f.designedLine);
-                    double designed = f.designedLine >= 0 && line < block.values.size()
-                                          ? block.values[line]
-                                          : NAN;
-                    precise.push_back({command, designed, f, cpu});
-                }
-            }
+        progress_.Clear();
+        if (!WriteEnd()) return 1;
+        if (interrupted) {
+            std::fprintf(stderr, "zentorik: interrupted after %zu of %zu measurements\n", done_, total_);
+            return 130;
+        }
+        return 0;
+    }
+
+private:
+    // An identifier bound to nothing runs nothing and counts for nothing.
+    static size_t BoundCount(const std::vector<const Command*>& commands) {
+        size_t bound = 0;
+        for (const Command* command : commands)
+            if (command) ++bound;
+        return bound;
+    }
+
+    // Pins the run to `cpu` and measures the careful figures' clocks on the
+    // CPU they are for, before its first command.
+    bool StartOnCpu(int cpu) {
+        if (!console::PinTo(cpu)) {
+            progress_.Clear();
+            std::fprintf(stderr, "zentorik: cannot pin the run to CPU %d: %s\n", cpu,
+                         std::strerror(errno));
+            return false;
+        }
+        if (args_.precise) clocks_ = MeasurePreciseClocks(args_.precise);
+        return true;
+    }
+
+    // One measurement: shown as under way, timed, its block written at once
+    // and kept for the summary and the careful figures.
+    bool RunCommandAt(size_t round, size_t position, int cpu) {
+        const Command* command = args_.commands[position];
+        progress_.Show(console::ProgressText(done_, total_, command->name,
+                                             timeLeft_.Before(round, rounds_, position),
+                                             progress_.Columns()));
+        const uint64_t uncleanBefore = PairsSoFar().unclean;
+        double start = Now();
+        command->run();
+        timeLeft_.Record(position, Now() - start);
+        NoteUncleanPairs(progress_, command->name, PairsSoFar().unclean - uncleanBefore);
+        console::Block block = console::TakeBlock(command);
+        block.cpu = cpu;
+        ++done_;
+        progress_.Clear();
+        if (!Write(console::RenderBlock(block, args_.json, args_.cpusGiven))) return false;
+        if (args_.summary) summary_.Add(block);
+        if (args_.precise && command->precise) MeasurePreciseBeside(block);
+        return true;
+    }
+
+    // The block's careful figures, each paired with the designed reading of
+    // the value line it stands beside.
+    void MeasurePreciseBeside(const console::Block& block) {
+        const Command* command = block.command;
+        // The core's clock drifts over a run: read it again beside each
+        // measurement's figures.
+        clocks_.coreMHz = MeasureCoreClock();
+        std::vector<PreciseFigure> figures;
+        command->precise(clocks_, figures);
+        for (const PreciseFigure& f : figures) {
+            int line = command->LineIndex(f.beside);
+            double designed = line >= 0 && static_cast<size_t>(line) < block.values.size()
+                                  ? block.values[static_cast<size_t>(line)]
+                                  : NAN;
+            precise_.push_back({command, designed, f, block.cpu});
         }
     }
-    progress.Clear();
 
-    if (args.precise && !precise.empty()) {
-        std::string out;
-        if (args.json)
-            for (const console::PreciseRow& row : precise) out += console::PreciseJson(row) + "\n";
-        else
-            out = "\n" + console::PreciseText(precise, args.precise, clocks.coreMHz.value,
-                                                   args.cpusGiven);
-        if (!Write(out)) return 1;
+    // After the blocks: the careful figures, then the summary.
+    bool WriteEnd() {
+        if (args_.precise && !precise_.empty()) {
+            std::string out;
+            if (args_.json)
+                for (const console::PreciseRow& row : precise_) out += console::PreciseJson(row) + "\n";
+            else
+                out = "\n" + console::PreciseText(precise_, args_.precise, clocks_.coreMHz.value,
+                                                    args_.cpusGiven);
+            if (!Write(out)) return false;
+        }
+        return !args_.summary || Write(args_.json ? summary_.Json() + "\n" : summary_.Text());
     }
-    if (args.summary && !Write(args.json ? summary.Json() + "\n" : summary.Text())) return 1;
-    if (interrupted) {
-        std::fprintf(stderr, "zentorik: interrupted after %zu of %zu measurements\n", done, total);
-        return 130;
-    }
-    return 0;
-}
+
+    const console::Arguments& args_;
+    const std::vector<int>& cpus_;
+    const size_t rounds_, total_;
+    console::ProgressLine progress_;
+    console::TimeLeft timeLeft_;
+    console::Summary summary_;
+    size_t done_ = 0;
+    PreciseClocks clocks_{};
+    std::vector<console::PreciseRow> precise_;
+};
 
 }  // namespace
 
@@ -239,7 +262,7 @@ int main(int argc, char** argv) {
     if (!nothing.empty()) std::fprintf(stderr, "%s\n", nothing.c_str());
     console::SetRawOutput(args.raw);
     CatchInterrupt();
-    const int status = Run(args, cpus);
+    const int status = Runner(args, cpus).Run();
     // An interrupted run ends as Ctrl-C ends it (130); SIGTERM has its own
     // status, 128 + 15, as a shell shows it.
     return status == 130 && interrupted == SIGTERM ? 128 + SIGTERM : status;

@@ -43,13 +43,7 @@ std::string ProgressText(size_t done, size_t total, const std::string& current,
 double TimeLeft::Expected(size_t position) const {
     if (runs_[position]) return seconds_[position] / static_cast<double>(runs_[position]);
     const Command* command = commands_[position];
-    if (!command) return 0.0;
-    if (command->id == kNoMenuItem) return 0.03;  // core-clock: one settle and the chains
-    switch (command->id) {
-        case IDM_OR_ASM:
-        case IDM_OR_COMPILED: return 0.53;  // three settles and the interval
-        default: return 0.51;               // one settle and the interval
-    }
+    return command ? command->ExpectedSeconds() : 0.0;
 }
 
 void TimeLeft::Record(size_t position, double seconds) {

@@ -24,7 +24,7 @@ std::string ProgressText(size_t done, size_t total, const std::string& current,
 constexpr size_t kNarrowestProgress = 8;
 
 // Time left for a round-robin run: each command's mean time so far, or a
-// first guess from its fixed sleeps until it has run once.
+// first guess from the command table until it has run once.
 class TimeLeft {
 public:
     explicit TimeLeft(const std::vector<const Command*>& commands)

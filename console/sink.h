@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "report.h"
+#include "block.h"
 
 namespace console {
 

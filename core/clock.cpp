@@ -20,13 +20,13 @@ uint32_t ClockTicks(int32_t intervalMs) {
 }  // namespace
 
 void TestFrequency() {
-    int32_t intervalMs = 500;
+    int32_t intervalMs = kIntervalMs;
     uint32_t ticks = ClockTicks(intervalMs);
     AddBlock(kFrequencyTitle, kFrequencyFormat, FrequencyMHz(intervalMs, ticks));
 }
 
 void TestTakt() {
-    int32_t intervalMs = 500;
+    int32_t intervalMs = kIntervalMs;
     uint32_t ticks = ClockTicks(intervalMs);
     AddBlock(kTaktTitle, kTaktFormat, NanosecondsPerTick(intervalMs, ticks));
 }

@@ -2,7 +2,6 @@
 // the core's: a chain of dependent one-clock ADDs takes exactly one core
 // clock per ADD whatever the counter's rate, so ADDs per counter tick, times
 // the counter's rate, is the core's clock.
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "lines.h"
 #include "platform.h"
 #include "precise.h"
+#include "stats.h"
 #include "texts.h"
 #include "zentorik.h"
 
@@ -34,18 +34,8 @@ CounterMark MarkCounter() {
     return best;
 }
 
-double SpreadPercent(std::vector<double>& readings, double figure) {
-    size_t n = readings.size();
-    if (n < 2 || !(figure != 0)) return 0;
-    std::sort(readings.begin(), readings.end());
-    // Quartiles by linear interpolation between the order statistics.
-    auto quantile = [&](double q) {
-        double at = q * static_cast<double>(n - 1);
-        size_t below = static_cast<size_t>(at);
-        double above = below + 1 < n ? readings[below + 1] : readings[below];
-        return readings[below] + (above - readings[below]) * (at - static_cast<double>(below));
-    };
-    return std::fabs(quantile(0.75) - quantile(0.25)) / std::fabs(figure) * 100.0;
+Figure FigureOf(double value, const std::vector<double>& readings) {
+    return {value, InterquartileRange(readings), SpreadPercent(readings, value)};
 }
 
 namespace {
@@ -58,14 +48,13 @@ __attribute__((noinline, aligned(64))) uint32_t CoreClockChain(uint32_t iteratio
     Counter counter;
     asm volatile(
         TIMED_LOOP_BEGIN
-        ".rept 60\n\t"
+        ".rept %c[unroll]\n\t"
         "addl %%edx, %%eax\n\t"
         ".endr\n\t"
         TIMED_LOOP_END
         : COUNTER_OPERANDS(counter)
-        : [n] "m"(iterations)
+        : [n] "m"(iterations), [unroll] "i"(kCoreClockUnroll)
         : "eax", "ecx", "edx", "cc", "memory");
-    static_assert(kCoreClockUnroll == 60, "the chain's .rept count");
     return TickCount(counter.ticks);
 }
 
@@ -94,17 +83,13 @@ Figure CoreClockFigure(const std::vector<uint32_t>& shorter, const std::vector<u
     std::vector<double> single;
     for (size_t i = 0; i < shorter.size() && i < longer.size(); ++i)
         single.push_back(clocks * counterMHz / CountToDouble(Difference(shorter[i], longer[i])));
-    if (single.empty()) return {NAN, NAN};
-    std::vector<double> sorted = single;
-    std::sort(sorted.begin(), sorted.end());
-    size_t n = sorted.size();
-    double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    return {median, SpreadPercent(single, median)};
+    if (single.empty()) return {NAN, NAN, NAN};
+    return FigureOf(Median(single), single);
 }
 
 void TestCoreClock() {
     Figure clock = MeasureCoreClock();
     AddText(kCoreClockTitle);
-    AddValueWithSpread(kCoreClockFormat, clock.value, clock.value * clock.spreadPercent / 100.0);
+    AddValueWithSpread(kCoreClockFormat, clock.value, clock.spread);
     AddEmpty();
 }

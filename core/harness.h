@@ -52,6 +52,16 @@ inline double InstructionsPerMicrosecond(uint32_t extraInstructions, uint32_t di
     return CountToDouble(extraInstructions) / (CountToDouble(difference) * usPerTick);
 }
 
+// ---- The design's constants. -----------------------------------------------------
+
+// The reference interval every measurement with an interval sleeps; every
+// per-tick duration and the frequency divide by it.
+constexpr int32_t kIntervalMs = 500;
+
+// The x87 registers, named as clobbers so the compiler keeps nothing of its
+// own on the register stack across a statement that pushes onto it.
+#define X87_STACK "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
+
 // ---- Priority scope. ----------------------------------------------------------
 
 struct SavedPriorities {
@@ -75,7 +85,10 @@ void LeavePriorityScope(const SavedPriorities& saved);
 // After a sleep the core runs below its working clock for a while; a loop
 // timed then runs partly slow, and the first loop of a pair pays for it
 // alone. Each pair is preceded by this spin, outside every timed region.
-constexpr uint32_t kWarmUpIterations = 60000;  // 6,000,000 core clocks
+// Its length: kWarmUpIterations of kWarmUpUnroll dependent one-clock ADDs,
+// 6,000,000 core clocks.
+constexpr uint32_t kWarmUpIterations = 60000;
+constexpr uint32_t kWarmUpUnroll = 100;
 void WarmCore();
 
 // ---- A pair nothing else got into. -------------------------------------------

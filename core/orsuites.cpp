@@ -22,7 +22,7 @@
 #endif
 
 void TestAsm() {
-    int32_t intervalMs = 500;
+    int32_t intervalMs = kIntervalMs;
     const uint32_t N = kAsmIterations;  // in every loop
     Counter counter;
     int32_t v;  // the memory operand of stage 3
@@ -151,7 +151,7 @@ static_assert((kLeft | kRight) == 0xFAFA, "stage 1 stores 0xFAFA");
         [c] "i"(offsetof(StatementVariables, c))
 
 void TestCpp() {
-    int32_t intervalMs = 500;
+    int32_t intervalMs = kIntervalMs;
     const uint32_t N = kCppIterations;  // in every loop
     Counter counter;
     StatementVariables vars = {};

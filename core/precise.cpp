@@ -11,13 +11,10 @@
 #include "harness.h"
 #include "platform.h"
 #include "precise.h"
+#include "stats.h"
 #include "zentorik.h"
 
 namespace {
-
-// The x87 registers, named as clobbers so the compiler keeps nothing of its
-// own on the register stack across a chain.
-#define PRECISE_X87 "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
 
 // One timed loop of `copies` copies of `body`, returning its tick count.
 // Operands the bodies may use besides EAX and EDX (free inside the frame once
@@ -38,50 +35,72 @@ namespace {
                      : COUNTER_OPERANDS(counter), [r1] "+R"(r1), [r2] "+R"(r2),               \
                        [v0] "+m"(v[0]), [v1] "+m"(v[1]), [v2] "+m"(v[2]), [v3] "+m"(v[3])     \
                      : [n] "m"(iterations), [src] "Q"(src)                                    \
-                     : "eax", "ecx", "edx", "cc", "memory", PRECISE_X87);                     \
+                     : "eax", "ecx", "edx", "cc", "memory", X87_STACK);                       \
         return TickCount(counter.ticks);                                                      \
     }
+
+// How many instructions of one copy of `body` begin with `mnemonic`: the
+// instructions under test in a copy, read from the text the loop is built of.
+constexpr uint32_t Count(const char* body, const char* mnemonic) {
+    uint32_t count = 0;
+    for (const char* at = body; *at; ++at) {
+        if (at != body && at[-1] != '\t') continue;
+        size_t i = 0;
+        while (mnemonic[i] && at[i] == mnemonic[i]) ++i;
+        if (!mnemonic[i] && at[i] == ' ') ++count;
+    }
+    return count;
+}
+
+// A pair: `few` and `many` copies of one body, and name##Extra, the
+// instructions under test that `many` runs beyond `few` in one iteration:
+// the copies' difference times `perCopy`, so a copy count changed here
+// changes the count the figure is divided by.
+#define PRECISE_PAIR(name, few, many, perCopy, before, body, after) \
+    PRECISE_CHAIN(name##Few, few, before, body, after)               \
+    PRECISE_CHAIN(name##Many, many, before, body, after)             \
+    constexpr uint32_t name##Extra = (many - few) * (perCopy);
 
 // OR AL, BL: one chain through AL (latency); two, through AL and DL
 // (throughput: the byte registers free in every build).
 #define OR_BYTE_DEPENDENT "orb %b[src], %%al\n\t"
 #define OR_BYTE_INDEPENDENT "orb %b[src], %%al\n\torb %b[src], %%dl\n\t"
-PRECISE_CHAIN(OrByteLatencyFew, 8, "", OR_BYTE_DEPENDENT, "")
-PRECISE_CHAIN(OrByteLatencyMany, 48, "", OR_BYTE_DEPENDENT, "")
-PRECISE_CHAIN(OrByteThroughputFew, 4, "", OR_BYTE_INDEPENDENT, "")
-PRECISE_CHAIN(OrByteThroughputMany, 24, "", OR_BYTE_INDEPENDENT, "")
+PRECISE_PAIR(OrByteLatency, 8, 48, Count(OR_BYTE_DEPENDENT, "orb"),
+             "", OR_BYTE_DEPENDENT, "")
+PRECISE_PAIR(OrByteThroughput, 4, 24, Count(OR_BYTE_INDEPENDENT, "orb"),
+             "", OR_BYTE_INDEPENDENT, "")
 
 // OR r32, imm32: one chain (latency); four, through EAX, EDX, r1, r2.
 #define OR_IMM_DEPENDENT "orl $0xAAAA, %[r1]\n\t"
 #define OR_IMM_INDEPENDENT \
     "orl $0xAAAA, %%eax\n\torl $0xAAAA, %%edx\n\torl $0xAAAA, %[r1]\n\torl $0xAAAA, %[r2]\n\t"
-PRECISE_CHAIN(OrImmLatencyFew, 4, "", OR_IMM_DEPENDENT, "")
-PRECISE_CHAIN(OrImmLatencyMany, 16, "", OR_IMM_DEPENDENT, "")
-PRECISE_CHAIN(OrImmThroughputFew, 1, "", OR_IMM_INDEPENDENT, "")
-PRECISE_CHAIN(OrImmThroughputMany, 4, "", OR_IMM_INDEPENDENT, "")
+PRECISE_PAIR(OrImmLatency, 4, 16, Count(OR_IMM_DEPENDENT, "orl"),
+             "", OR_IMM_DEPENDENT, "")
+PRECISE_PAIR(OrImmThroughput, 1, 4, Count(OR_IMM_INDEPENDENT, "orl"),
+             "", OR_IMM_INDEPENDENT, "")
 
 // OR r32, r32: one chain through r1 (latency); three, through EAX, EDX, r1.
 #define OR_REG_DEPENDENT "orl %[r2], %[r1]\n\t"
 #define OR_REG_INDEPENDENT "orl %[r2], %%eax\n\torl %[r2], %%edx\n\torl %[r2], %[r1]\n\t"
-PRECISE_CHAIN(OrRegLatencyFew, 8, "", OR_REG_DEPENDENT, "")
-PRECISE_CHAIN(OrRegLatencyMany, 48, "", OR_REG_DEPENDENT, "")
-PRECISE_CHAIN(OrRegThroughputFew, 3, "", OR_REG_INDEPENDENT, "")
-PRECISE_CHAIN(OrRegThroughputMany, 16, "", OR_REG_INDEPENDENT, "")
+PRECISE_PAIR(OrRegLatency, 8, 48, Count(OR_REG_DEPENDENT, "orl"),
+             "", OR_REG_DEPENDENT, "")
+PRECISE_PAIR(OrRegThroughput, 3, 16, Count(OR_REG_INDEPENDENT, "orl"),
+             "", OR_REG_INDEPENDENT, "")
 
 // OR [v], imm32: one read-modify-write chain on one dword (latency); four,
 // on four dwords (throughput).
 #define OR_MEM_DEPENDENT "orl $0xAAAA, %[v0]\n\t"
 #define OR_MEM_INDEPENDENT \
     "orl $0xAAAA, %[v0]\n\torl $0xAAAA, %[v1]\n\torl $0xAAAA, %[v2]\n\torl $0xAAAA, %[v3]\n\t"
-PRECISE_CHAIN(OrMemLatencyFew, 2, "", OR_MEM_DEPENDENT, "")
-PRECISE_CHAIN(OrMemLatencyMany, 10, "", OR_MEM_DEPENDENT, "")
-PRECISE_CHAIN(OrMemThroughputFew, 1, "", OR_MEM_INDEPENDENT, "")
-PRECISE_CHAIN(OrMemThroughputMany, 3, "", OR_MEM_INDEPENDENT, "")
+PRECISE_PAIR(OrMemLatency, 2, 10, Count(OR_MEM_DEPENDENT, "orl"),
+             "", OR_MEM_DEPENDENT, "")
+PRECISE_PAIR(OrMemThroughput, 1, 3, Count(OR_MEM_INDEPENDENT, "orl"),
+             "", OR_MEM_INDEPENDENT, "")
 
 // The designed MIPS body, one dependent ADD/SUB pair, unrolled.
 #define ADD_SUB "addl %[src], %%eax\n\tsubl %%edx, %%eax\n\t"
-PRECISE_CHAIN(AddSubFew, 4, "", ADD_SUB, "")
-PRECISE_CHAIN(AddSubMany, 28, "", ADD_SUB, "")
+PRECISE_PAIR(AddSub, 4, 28, Count(ADD_SUB, "addl") + Count(ADD_SUB, "subl"),
+             "", ADD_SUB, "")
 
 // x87: ST(0) holds 1.0 and ST(1)..ST(6) the sums. Every addition is the
 // popping form after a copy of ST(0) is pushed, so the stack holds at most
@@ -96,24 +115,24 @@ PRECISE_CHAIN(AddSubMany, 28, "", ADD_SUB, "")
     "fld %%st(0)\n\tfaddp %%st, %%st(2)\n\tfld %%st(0)\n\tfaddp %%st, %%st(3)\n\t"        \
     "fld %%st(0)\n\tfaddp %%st, %%st(4)\n\tfld %%st(0)\n\tfaddp %%st, %%st(5)\n\t"        \
     "fld %%st(0)\n\tfaddp %%st, %%st(6)\n\tfld %%st(0)\n\tfaddp %%st, %%st(7)\n\t"
-PRECISE_CHAIN(FaddLatencyFew, 6, X87_SET_UP, FADD_DEPENDENT, X87_CLEAR)
-PRECISE_CHAIN(FaddLatencyMany, 24, X87_SET_UP, FADD_DEPENDENT, X87_CLEAR)
-PRECISE_CHAIN(FaddThroughputFew, 1, X87_SET_UP, FADD_INDEPENDENT, X87_CLEAR)
-PRECISE_CHAIN(FaddThroughputMany, 4, X87_SET_UP, FADD_INDEPENDENT, X87_CLEAR)
+PRECISE_PAIR(FaddLatency, 6, 24, Count(FADD_DEPENDENT, "faddp"),
+             X87_SET_UP, FADD_DEPENDENT, X87_CLEAR)
+PRECISE_PAIR(FaddThroughput, 1, 4, Count(FADD_INDEPENDENT, "faddp"),
+             X87_SET_UP, FADD_INDEPENDENT, X87_CLEAR)
 
 }  // namespace
 
-const ChainPair kOrByteLatency{OrByteLatencyFew, OrByteLatencyMany, 40};
-const ChainPair kOrByteThroughput{OrByteThroughputFew, OrByteThroughputMany, 40};
-const ChainPair kOrImmLatency{OrImmLatencyFew, OrImmLatencyMany, 12};
-const ChainPair kOrImmThroughput{OrImmThroughputFew, OrImmThroughputMany, 12};
-const ChainPair kOrRegLatency{OrRegLatencyFew, OrRegLatencyMany, 40};
-const ChainPair kOrRegThroughput{OrRegThroughputFew, OrRegThroughputMany, 39};
-const ChainPair kOrMemLatency{OrMemLatencyFew, OrMemLatencyMany, 8};
-const ChainPair kOrMemThroughput{OrMemThroughputFew, OrMemThroughputMany, 8};
-const ChainPair kAddSub{AddSubFew, AddSubMany, 48};
-const ChainPair kFaddLatency{FaddLatencyFew, FaddLatencyMany, 18};
-const ChainPair kFaddThroughput{FaddThroughputFew, FaddThroughputMany, 18};
+const ChainPair kOrByteLatency{OrByteLatencyFew, OrByteLatencyMany, OrByteLatencyExtra};
+const ChainPair kOrByteThroughput{OrByteThroughputFew, OrByteThroughputMany, OrByteThroughputExtra};
+const ChainPair kOrImmLatency{OrImmLatencyFew, OrImmLatencyMany, OrImmLatencyExtra};
+const ChainPair kOrImmThroughput{OrImmThroughputFew, OrImmThroughputMany, OrImmThroughputExtra};
+const ChainPair kOrRegLatency{OrRegLatencyFew, OrRegLatencyMany, OrRegLatencyExtra};
+const ChainPair kOrRegThroughput{OrRegThroughputFew, OrRegThroughputMany, OrRegThroughputExtra};
+const ChainPair kOrMemLatency{OrMemLatencyFew, OrMemLatencyMany, OrMemLatencyExtra};
+const ChainPair kOrMemThroughput{OrMemThroughputFew, OrMemThroughputMany, OrMemThroughputExtra};
+const ChainPair kAddSub{AddSubFew, AddSubMany, AddSubExtra};
+const ChainPair kFaddLatency{FaddLatencyFew, FaddLatencyMany, FaddLatencyExtra};
+const ChainPair kFaddThroughput{FaddThroughputFew, FaddThroughputMany, FaddThroughputExtra};
 
 Figure ReduceMinima(const std::vector<uint32_t>& few, const std::vector<uint32_t>& many,
                     double instructions) {
@@ -121,12 +140,10 @@ Figure ReduceMinima(const std::vector<uint32_t>& few, const std::vector<uint32_t
     // run of each is the one nothing else got into.
     uint32_t bestFew = *std::min_element(few.begin(), few.end());
     uint32_t bestMany = *std::min_element(many.begin(), many.end());
-    Figure figure{CountToDouble(Difference(bestFew, bestMany)) / instructions, 0};
     std::vector<double> single;
     for (size_t i = 0; i < few.size() && i < many.size(); ++i)
         single.push_back(CountToDouble(Difference(few[i], many[i])) / instructions);
-    figure.spreadPercent = SpreadPercent(single, figure.value);
-    return figure;
+    return FigureOf(CountToDouble(Difference(bestFew, bestMany)) / instructions, single);
 }
 
 Figure TicksPerInstruction(const ChainPair& pair, unsigned repeats) {
@@ -153,11 +170,9 @@ Figure MeasureCounterMHz() {
         CounterMark last = MarkCounter();
         rates.push_back(CounterMHzBetween(first, last));
     }
-    std::vector<double> sorted = rates;
-    std::sort(sorted.begin(), sorted.end());
-    Figure figure{sorted[sorted.size() / 2], 0};
-    figure.spreadPercent = SpreadPercent(rates, figure.value);
-    return figure;
+    // The upper middle, as this rate has always been taken (the count is odd
+    // today, where every median agrees).
+    return FigureOf(UpperMedian(rates), rates);
 }
 
 PreciseClocks MeasurePreciseClocks(unsigned repeats) {
@@ -168,65 +183,89 @@ PreciseClocks MeasurePreciseClocks(unsigned repeats) {
     return clocks;
 }
 
+int PreciseDecimals(const std::string& unit) {
+    if (unit == "MHz") return 3;  // the counter's rate to a thousandth of a MHz
+    if (unit == "ns") return 4;
+    if (unit == "per clock") return 3;
+    return 1;  // MIPS, MFLOPS
+}
+
 namespace {
 
 // A time per instruction from its ticks: in ns, and in core clocks.
-PreciseFigure Time(const char* quantity, int line, const PreciseClocks& clocks,
-                   const ChainPair& pair) {
+PreciseFigure Time(const char* quantity, const ValueLine* beside, Reference reference,
+                   const PreciseClocks& clocks, const ChainPair& pair) {
     Figure ticks = TicksPerInstruction(pair, clocks.repeats);
     double ns = ticks.value * 1000.0 / clocks.counterMHz.value;
-    return {quantity, line, ns, "ns", ns * clocks.coreMHz.value / 1000.0, ticks.spreadPercent};
+    return {quantity, beside, reference, ns, "ns", ns * clocks.coreMHz.value / 1000.0,
+            ticks.spreadPercent};
 }
 
 // A rate from the ticks of one instruction: instructions per microsecond,
 // and core clocks per instruction.
-PreciseFigure Rate(const char* quantity, int line, const char* unit, const PreciseClocks& clocks,
-                   const ChainPair& pair) {
+PreciseFigure Rate(const char* quantity, const ValueLine* beside, Reference reference,
+                   const char* unit, const PreciseClocks& clocks, const ChainPair& pair) {
     Figure ticks = TicksPerInstruction(pair, clocks.repeats);
     double rate = clocks.counterMHz.value / ticks.value;
-    return {quantity, line, rate, unit, clocks.coreMHz.value / rate, ticks.spreadPercent};
+    return {quantity, beside, reference, rate, unit, clocks.coreMHz.value / rate,
+            ticks.spreadPercent};
 }
+
+// A latency of a one-clock instruction is one core clock; a throughput has
+// no reference of its own.
+constexpr Reference kOneClock = Reference::OneCoreClock, kNone = Reference::None;
 
 }  // namespace
 
 void PreciseOrAsm(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
-    out.push_back(Time("OR AL, BL latency", 0, c, kOrByteLatency));
-    out.push_back(Time("OR AL, BL throughput, 2 chains", 0, c, kOrByteThroughput));
-    out.push_back(Time("OR EBX, 0xAAAA latency", 1, c, kOrImmLatency));
-    out.push_back(Time("OR EBX, 0xAAAA throughput, 4 chains", 1, c, kOrImmThroughput));
-    out.push_back(Time("OR [v], 0xAAAA latency", 2, c, kOrMemLatency));
-    out.push_back(Time("OR [v], 0xAAAA throughput, 4 dwords", 2, c, kOrMemThroughput));
+    out.push_back(Time("OR AL, BL latency", &kOrByteLine, kOneClock, c, kOrByteLatency));
+    out.push_back(Time("OR AL, BL throughput, 2 chains", &kOrByteLine, kNone, c, kOrByteThroughput));
+    out.push_back(Time("OR EBX, 0xAAAA latency", &kOrImmLine, kOneClock, c, kOrImmLatency));
+    out.push_back(Time("OR EBX, 0xAAAA throughput, 4 chains", &kOrImmLine, kNone, c, kOrImmThroughput));
+    // Through memory, the store-forwarding latency: no one-clock reference.
+    out.push_back(Time("OR [v], 0xAAAA latency", &kOrMemLine, kNone, c, kOrMemLatency));
+    out.push_back(Time("OR [v], 0xAAAA throughput, 4 dwords", &kOrMemLine, kNone, c, kOrMemThroughput));
 }
 
 void PreciseOrCompiled(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
-    out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 latency", 1, c, kOrImmLatency));
-    out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 throughput, 4 chains", 1, c, kOrImmThroughput));
-    out.push_back(Time("c = a | b: OR r32, r32 latency", 2, c, kOrRegLatency));
-    out.push_back(Time("c = a | b: OR r32, r32 throughput, 3 chains", 2, c, kOrRegThroughput));
+    out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 latency", &kImmStatementLine, kOneClock, c,
+                       kOrImmLatency));
+    out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 throughput, 4 chains", &kImmStatementLine,
+                       kNone, c, kOrImmThroughput));
+    out.push_back(Time("c = a | b: OR r32, r32 latency", &kRegStatementLine, kOneClock, c,
+                       kOrRegLatency));
+    out.push_back(Time("c = a | b: OR r32, r32 throughput, 3 chains", &kRegStatementLine, kNone, c,
+                       kOrRegThroughput));
 }
 
 void PreciseFrequency(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
     const double core = c.coreMHz.value, counter = c.counterMHz.value;
-    out.push_back({"counter rate over the measured interval", 0, counter, "MHz", core / counter,
+    out.push_back({"counter rate over the measured interval", &kFrequencyLine,
+                   Reference::CounterMHz, counter, "MHz", core / counter,
                    c.counterMHz.spreadPercent});
-    out.push_back({"core clock", -1, core, "MHz", 1.0, c.coreMHz.spreadPercent});
+    out.push_back({"core clock", nullptr, Reference::SecondCoreMHz, core, "MHz", 1.0,
+                   c.coreMHz.spreadPercent});
 }
 
 void PreciseTakt(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
     const double core = c.coreMHz.value, counter = c.counterMHz.value;
-    out.push_back({"counter period over the measured interval", 0, 1000.0 / counter, "ns",
-                   core / counter, c.counterMHz.spreadPercent});
-    out.push_back({"core clock period", -1, 1000.0 / core, "ns", 1.0, c.coreMHz.spreadPercent});
+    out.push_back({"counter period over the measured interval", &kTaktLine,
+                   Reference::CounterPeriod, 1000.0 / counter, "ns", core / counter,
+                   c.counterMHz.spreadPercent});
+    out.push_back({"core clock period", nullptr, Reference::SecondCorePeriod, 1000.0 / core, "ns",
+                   1.0, c.coreMHz.spreadPercent});
 }
 
 void PreciseMips(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
-    PreciseFigure rate = Rate("ADD/SUB chain", 0, "MIPS", c, kAddSub);
+    PreciseFigure rate = Rate("ADD/SUB chain", &kMipsLine, Reference::CoreMHz, "MIPS", c, kAddSub);
     out.push_back(rate);
-    out.push_back({"ADD/SUB chain, instructions per core clock", -1, rate.value / c.coreMHz.value,
-                   "per clock", rate.coreClocks, rate.spreadPercent});
+    out.push_back({"ADD/SUB chain, instructions per core clock", nullptr, Reference::OnePerClock,
+                   rate.value / c.coreMHz.value, "per clock", rate.coreClocks, rate.spreadPercent});
 }
 
 void PreciseFlops(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
-    out.push_back(Rate("FADD latency", 0, "MFLOPS", c, kFaddLatency));
-    out.push_back(Rate("FADD throughput, 6 chains", 0, "MFLOPS", c, kFaddThroughput));
+    out.push_back(Rate("FADD latency", &kFlopsLine, Reference::FaddLatencyClocks, "MFLOPS", c,
+                       kFaddLatency));
+    out.push_back(Rate("FADD throughput, 6 chains", &kFlopsLine, kNone, "MFLOPS", c,
+                       kFaddThroughput));
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "zentorik.h"
@@ -25,15 +26,16 @@ inline double CounterMHzBetween(const CounterMark& first, const CounterMark& las
 }
 
 // A figure reduced from repeated readings, and its spread: the
-// interquartile range of the single readings relative to the figure, in %.
+// interquartile range of the single readings, in the figure's unit and
+// relative to the figure, in %.
 struct Figure {
     double value;
+    double spread;
     double spreadPercent;
 };
 
-// The interquartile range of `readings` over `figure`, in %; `readings` is
-// reordered. 0 for fewer than two readings.
-double SpreadPercent(std::vector<double>& readings, double figure);
+// A figure and the spread of the readings it was reduced from (core/stats.h).
+Figure FigureOf(double value, const std::vector<double>& readings);
 
 // The core's clock now, in MHz: a long dependent chain of one-clock ADDs
 // timed against the counter on a warm core, the counter's rate read over the
@@ -99,17 +101,22 @@ struct PreciseClocks {
 };
 PreciseClocks MeasurePreciseClocks(unsigned repeats);
 
-// One row: the quantity, the designed value line it stands beside (-1 for
-// none), the figure in `unit`, the same in core clocks (per instruction, per
-// counter tick for the counter's rate), and the spread in %.
+// One row: the quantity, the designed value line it stands beside (null for
+// none) and the reference that judges it, the figure in `unit`, the same in
+// core clocks (per instruction, per counter tick for the counter's rate), and
+// the spread in %.
 struct PreciseFigure {
     const char* quantity;
-    int designedLine;
+    const ValueLine* beside;
+    Reference reference;
     double value;
     const char* unit;
     double coreClocks;
     double spreadPercent;
 };
+
+// The decimals a careful figure in `unit` is shown with, wherever it is shown.
+int PreciseDecimals(const std::string& unit);
 
 void PreciseOrAsm(const PreciseClocks& clocks, std::vector<PreciseFigure>& out);
 void PreciseOrCompiled(const PreciseClocks& clocks, std::vector<PreciseFigure>& out);

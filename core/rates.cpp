@@ -7,7 +7,7 @@
 #include "zentorik.h"
 
 void TestMips() {
-    int32_t intervalMs = 500;
+    int32_t intervalMs = kIntervalMs;
     const uint32_t N = kMipsIterations;
     Counter counter;
 
@@ -54,12 +54,8 @@ void TestMips() {
     AddBlock(kMipsTitle, kMipsFormat, mips);
 }
 
-// The x87 registers, named as clobbers so the compiler keeps nothing of its
-// own on the register stack across these statements.
-#define X87_STACK "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
-
 void TestFlops() {
-    int32_t intervalMs = 500;
+    int32_t intervalMs = kIntervalMs;
     // Each loop leaves two values on the x87 stack per iteration.
     const uint32_t N = kFlopsIterations;
     Counter counter;

@@ -4,17 +4,17 @@
 
 void WarmCore() {
     // Dependent one-clock ADDs, so the spin runs the core flat out and its
-    // length in core clocks is fixed: kWarmUpIterations times 100 clocks. No
-    // counter read, no platform call, nothing appended.
+    // length in core clocks is fixed (harness.h). No counter read, no
+    // platform call, nothing appended.
     uint32_t value = 0, step = 1, count = kWarmUpIterations;
     asm volatile(
         "1:\n\t"
-        ".rept 100\n\t"
+        ".rept %c[unroll]\n\t"
         "addl %[step], %[value]\n\t"
         ".endr\n\t"
         "decl %[count]\n\t"
         "jnz 1b\n\t"
         : [value] "+r"(value), [count] "+r"(count)
-        : [step] "r"(step)
+        : [step] "r"(step), [unroll] "i"(kWarmUpUnroll)
         : "cc");
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Command identifiers, the menu items of the main window.
@@ -30,21 +31,85 @@ struct PreciseClocks;
 struct PreciseFigure;
 using PreciseMeasurement = void (*)(const PreciseClocks& clocks, std::vector<PreciseFigure>& out);
 
+// What judges a reading or a careful figure: the benchmark measures each of
+// these on its own and sets the readings against it.
+enum class Reference {
+    None,
+    CounterMHz,         // the counter's true rate
+    CounterPeriod,      // one period of the counter, in ns
+    CoreMHz,            // the core's clock by a chain of dependent ADDs
+    CorePeriod,         // one period of that clock, in ns
+    SecondCoreMHz,      // the core's clock by a chain of another instruction and loop
+    SecondCorePeriod,   // one period of that clock, in ns
+    OneCoreClock,       // exactly one core clock, held against the figure's core clocks
+    FaddLatencyClocks,  // a non-popping FADD chain's latency, in core clocks
+    OnePerClock,        // one instruction per core clock
+};
+
+// What a value line reads when its pair's difference was clamped to 0.
+enum class Clamp {
+    Never,  // no difference: an interval's count, the core's clock
+    Time,   // a time per instruction: 0
+    Rate,   // instructions over no ticks: +infinity
+};
+
+// One value line of a block: what it measured, its unit, the format it is
+// printed with (core/texts.h, whose precision is its decimals), how a clamped
+// reading shows, and which reference judges it.
+struct ValueLine {
+    const char* what;  // as a summary row labels it; null where the command's name says it
+    const char* unit;
+    const char* format;
+    Clamp clamp;
+    Reference reference;
+};
+
+// The value lines, named so that a careful figure can say which one it
+// stands beside.
+extern const ValueLine kOrByteLine, kOrImmLine, kOrMemLine;                // or-asm
+extern const ValueLine kFoldedLine, kImmStatementLine, kRegStatementLine;  // or-compiled
+extern const ValueLine kFrequencyLine, kTaktLine, kMipsLine, kFlopsLine, kCoreClockLine;
+
+// The decimals a value line is printed with: the precision of its format
+// ("%1.4f": 4; "%f": 6).
+int Decimals(const ValueLine& line);
+
+// The reading of a clamped difference (Clamp); NaN for a line that has none.
+double ClampedReading(const ValueLine& line);
+
 // The command table: every measurement the core has, by its name, its menu
-// identifier (or none), its function and its careful figures, in the order
-// a front end runs them when none is named (the menu's order, then the ones
-// the menu lacks). Every front end, the benchmark and the tests read their
-// commands from here.
+// identifier (or none), its function, its careful figures, its value lines
+// and its run time, in the order a front end runs them when none is named
+// (the menu's order, then the ones the menu lacks). Every front end, the
+// progress line, the benchmark and the tests read their commands from here.
 constexpr unsigned kNoMenuItem = 0;  // no menu item is 0
+constexpr size_t kMaxValueLines = 3;
 struct Command {
     const char* name;     // as typed on a command line
     unsigned id;          // the menu identifier, or kNoMenuItem
     Measurement run;
     const char* caption;  // the menu item's caption as UTF-8, or null
     PreciseMeasurement precise;  // or null
+    const char* about;    // what --help says of a command the menu lacks, or null
+    const ValueLine* lines[kMaxValueLines];  // in block order, then null
+    // Its run time: priority scopes (a settle sleep each), reference
+    // intervals, and a guess at the work beside the sleeps, in ms.
+    unsigned scopes, intervals;
+    double busyMs;
+
+    bool InWindow() const { return id != kNoMenuItem; }
+    size_t LineCount() const;
+    // The value line's position in the block, or -1 when it is not one of this command's.
+    int LineIndex(const ValueLine* line) const;
+    double SleptMs() const;  // its sleeps alone: the floor of its run time
+    double ExpectedSeconds() const;
 };
 extern const Command kCommandTable[];
 extern const size_t kCommandCount;
+
+// What a summary row calls value line `line` of `command`: the command's name,
+// and for a command of several lines its number and what it measured.
+std::string ValueLineLabel(const Command& command, size_t line);
 
 // The row of a name or of a menu identifier, or null. A row without a menu
 // item is never found by an identifier.

@@ -14,6 +14,8 @@
 
 #include <cerrno>
 
+#include "schedule.h"
+
 #include "../core/platform.h"
 #include "switches.h"
 
@@ -75,6 +77,13 @@ void RaiseNice() {
 }
 
 }  // namespace
+
+PlatformSchedule PlatformCurrentSchedule() {
+    int policy;
+    sched_param param;
+    ReadPolicy(policy, param);
+    return {CurrentNice(), policy, param.sched_priority};
+}
 
 uint32_t PlatformGetPriorityClass() {
     return static_cast<uint32_t>(CurrentNice() + kNiceBias);

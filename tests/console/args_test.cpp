@@ -344,7 +344,7 @@ TEST(ManualPage, NamesEveryCommandWithItsIdentifierAndTheVersion) {
         auto heading = std::find(section.begin(), section.end(), std::string(".B ") + command.name);
         ASSERT_NE(heading, section.end()) << command.name;
         ASSERT_NE(heading + 1, section.end());
-        std::string expected = command.id != kNoMenuItem
+        std::string expected = command.InWindow()
                                    ? std::to_string(command.id) + ", \"" + command.caption + "\""
                                    : std::string("No menu identifier");
         EXPECT_EQ(heading[1].rfind(expected, 0), 0u) << heading[1];

@@ -82,14 +82,6 @@ TEST(ReadBlockJson, GivesBackTheCommandAndTheValues) {
         EXPECT_FALSE(console::ReadBlockJson(bad, read)) << bad;
 }
 
-TEST(Median, OfOddAndEvenCounts) {
-    struct Case {
-        std::vector<double> values;
-        double median;
-    } cases[] = {{{7}, 7}, {{3, 1, 2}, 2}, {{4, 1, 3, 2}, 2.5}, {{5, 5}, 5}, {{0.2, 0.4}, 0.30000000000000004}};
-    for (Case& c : cases) EXPECT_EQ(console::Median(c.values), c.median);
-}
-
 console::Block Takt(double value) { return {MenuCommand(40002), {"t", "v", ""}, {value}}; }
 
 TEST(Summary, RowsInFirstRunOrderAndNonFiniteReadingsCountedNotOrdered) {
@@ -129,18 +121,6 @@ TEST(Summary, RowsInFirstRunOrderAndNonFiniteReadingsCountedNotOrdered) {
     EXPECT_NE(text.find("frequency                     1        -       -        -       -        0  MHz\n"),
               std::string::npos)
         << text;
-}
-
-TEST(Describe, MedianAbsoluteDeviationOverTheFiniteReadings) {
-    struct Case {
-        std::vector<double> readings;
-        double mad;
-    } cases[] = {{{1, 2, 3, 4, 100}, 1},  // the outlier moves neither the median nor the MAD
-                 {{1, 2, 3, 4}, 1},       // median 2.5, deviations 1.5 0.5 0.5 1.5
-                 {{5, 5, 5}, 0},
-                 {{1, kInf, 3, kNaN}, 1},
-                 {{kNaN}, 0}};
-    for (const Case& c : cases) EXPECT_EQ(console::Describe(c.readings).mad, c.mad);
 }
 
 TEST(Summary, ClampedReadingsAndRowsPerCpu) {

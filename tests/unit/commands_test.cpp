@@ -151,12 +151,42 @@ TEST_F(CommandsTest, TheTableHoldsEachCommandOnce) {
         EXPECT_STREQ(c.name, names[i]);
         EXPECT_EQ(c.id, ids[i]);
         EXPECT_EQ(CommandNamed(names[i]), &c);
-        EXPECT_EQ(MenuCommand(c.id), c.id == kNoMenuItem ? nullptr : &c) << c.name;
-        EXPECT_EQ(BoundMeasurement(c.id), c.id == kNoMenuItem ? nullptr : c.run) << c.name;
-        EXPECT_EQ(c.caption == nullptr, c.id == kNoMenuItem) << c.name;
+        EXPECT_EQ(MenuCommand(c.id), c.InWindow() ? &c : nullptr) << c.name;
+        EXPECT_EQ(BoundMeasurement(c.id), c.InWindow() ? c.run : nullptr) << c.name;
+        EXPECT_EQ(c.caption != nullptr, c.InWindow()) << c.name;
+        EXPECT_EQ(c.about != nullptr, !c.InWindow()) << c.name;  // --help says something of each
     }
     EXPECT_EQ(CommandNamed("core"), nullptr);
     EXPECT_EQ(CommandNamed("CORE-CLOCK"), nullptr);
+}
+
+// Each row's value lines are the ones its block appends, printed with the
+// decimals its format gives; its expected run time is its sleeps and work.
+TEST_F(CommandsTest, EachRowDescribesTheBlockItsMeasurementAppends) {
+    const struct {
+        const char* name;
+        std::vector<int> decimals;
+        double seconds;
+    } rows[] = {{"or-asm", {4, 4, 4}, 0.53},    {"or-compiled", {4, 4, 4}, 0.53},
+                {"frequency", {0}, 0.51},       {"takt", {4}, 0.51},
+                {"mips", {0}, 0.51},            {"flops", {6}, 0.51},
+                {"core-clock", {1}, 0.03}};
+    ASSERT_EQ(std::size(rows), kCommandCount);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Command* command = CommandNamed(row.name);
+        ASSERT_NE(command, nullptr);
+        recorder::Reset();
+        command->run();
+        ASSERT_EQ(command->LineCount(), recorder::Lines().size() - 2);  // title and empty line
+        for (size_t line = 0; line < command->LineCount(); ++line) {
+            EXPECT_EQ(Decimals(*command->lines[line]), row.decimals[line]) << line;
+            EXPECT_EQ(command->LineIndex(command->lines[line]), static_cast<int>(line));
+        }
+        EXPECT_DOUBLE_EQ(command->ExpectedSeconds(), row.seconds);
+    }
+    EXPECT_EQ(CommandNamed("mips")->LineIndex(&kTaktLine), -1);
+    EXPECT_EQ(CommandNamed("mips")->LineIndex(nullptr), -1);
 }
 
 TEST_F(CommandsTest, OrSuitesTakeThreeScopesAndAppendAfterEach) {

@@ -38,18 +38,17 @@ TEST(CoreClockFigure, MedianOfTheReadingsOfEachPair) {
     EXPECT_NEAR(three.spreadPercent, (2750.0 - 2450.0) / 2500.0 * 100, 1e-9);
 }
 
-TEST(SpreadPercent, InterquartileRangeOverTheFigure) {
-    struct Case {
-        std::vector<double> readings;
-        double figure, percent;
-    } cases[] = {
-        {{10, 10, 10}, 10, 0},
-        {{1, 2, 3, 4, 5}, 3, 2.0 / 3 * 100},  // quartiles 2 and 4
-        {{4, 1, 3, 2}, 2.5, 1.5 / 2.5 * 100},  // unsorted; quartiles 1.75 and 3.25
-        {{7}, 7, 0},                           // too few to say
-        {{1, 2}, 0, 0},                        // no figure to relate to
-    };
-    for (Case& c : cases) EXPECT_NEAR(SpreadPercent(c.readings, c.figure), c.percent, 1e-9);
+// Each pair's count of extra instructions, as the copy counts and the bodies
+// give it: one figure divided by the wrong count is off by that factor.
+TEST(ChainPair, ExtraInstructionsFollowTheCopiesAndTheBody) {
+    const struct {
+        const ChainPair* pair;
+        uint32_t extra;
+    } cases[] = {{&kOrByteLatency, 40}, {&kOrByteThroughput, 40}, {&kOrImmLatency, 12},
+                 {&kOrImmThroughput, 12}, {&kOrRegLatency, 40},   {&kOrRegThroughput, 39},
+                 {&kOrMemLatency, 8},    {&kOrMemThroughput, 8},  {&kAddSub, 48},
+                 {&kFaddLatency, 18},    {&kFaddThroughput, 18}};
+    for (const auto& c : cases) EXPECT_EQ(c.pair->extraPerIteration, c.extra);
 }
 
 TEST(CounterMHzBetween, TicksPerMicrosecondOfTheMeasuredLength) {

@@ -1,0 +1,56 @@
+#include "precise_table.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "json.h"
+
+namespace console {
+
+std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, double coreMHz,
+                        bool labelCpus) {
+    struct Cells {
+        std::string quantity, designed, precise, unit, clocks, spread;
+    };
+    std::vector<Cells> table = {{"quantity", "designed", "precise", "unit", "core clocks", "spread"}};
+    for (const PreciseRow& row : rows) {
+        const PreciseFigure& f = row.figure;
+        int d = PreciseDecimals(f.unit);
+        auto number = [](double v, int decimals) {
+            return std::isfinite(v) ? Fixed(v, decimals) : std::string("-");
+        };
+        std::string cpu = labelCpus ? "CPU " + std::to_string(row.cpu) + " " : "";
+        table.push_back({cpu + row.command->name + ": " + f.quantity, number(row.designed, d),
+                         number(f.value, d), f.unit, number(f.coreClocks, 2),
+                         number(f.spreadPercent, 2) + " %"});
+    }
+    size_t widths[6] = {};
+    for (const Cells& c : table) {
+        const std::string* cells[6] = {&c.quantity, &c.designed, &c.precise, &c.unit, &c.clocks, &c.spread};
+        for (int i = 0; i < 6; ++i) widths[i] = std::max(widths[i], cells[i]->size());
+    }
+    std::string out = "Precise figures: each loop of a pair run " + std::to_string(repeats) +
+                      " times on a warm core, the minimum of each differenced; core clocks by the "
+                      "core's clock read before each measurement's figures (last " +
+                      Fixed(coreMHz, 1) + " MHz)\n";
+    for (const Cells& c : table) {
+        out += c.quantity + std::string(widths[0] - c.quantity.size(), ' ');
+        out += "  " + std::string(widths[1] - c.designed.size(), ' ') + c.designed;
+        out += "  " + std::string(widths[2] - c.precise.size(), ' ') + c.precise;
+        out += "  " + c.unit + std::string(widths[3] - c.unit.size(), ' ');
+        out += "  " + std::string(widths[4] - c.clocks.size(), ' ') + c.clocks;
+        out += "  " + std::string(widths[5] - c.spread.size(), ' ') + c.spread + "\n";
+    }
+    return out;
+}
+
+std::string PreciseJson(const PreciseRow& row) {
+    const PreciseFigure& f = row.figure;
+    std::string cpu = row.cpu >= 0 ? ",\"cpu\":" + std::to_string(row.cpu) : "";
+    return "{\"name\":" + JsonString(row.command->name) + cpu + ",\"quantity\":" + JsonString(f.quantity) +
+           ",\"designed\":" + JsonNumber(row.designed) + ",\"precise\":" + JsonNumber(f.value) +
+           ",\"unit\":" + JsonString(f.unit) + ",\"core_clocks\":" + JsonNumber(f.coreClocks) +
+           ",\"spread_percent\":" + JsonNumber(f.spreadPercent) + "}";
+}
+
+}  // namespace console

@@ -1,0 +1,30 @@
+// The careful figures as the console writes them: one table, or one JSON
+// object a figure.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "../core/precise.h"
+
+namespace console {
+
+// One row of the careful figures: the command, the designed reading it
+// stands beside (NaN for none), and the figure.
+struct PreciseRow {
+    const Command* command;
+    double designed;
+    PreciseFigure figure;
+    int cpu = -1;  // the CPU it was measured on, or -1
+};
+
+// The rows as one table after a line that says how they were made; with
+// labelled CPUs each quantity says its CPU.
+std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, double coreMHz,
+                        bool labelCpus = false);
+
+// One row as one JSON object, without the newline:
+// {"name":..,"cpu":..,"quantity":..,"designed":..,"precise":..,"unit":..,"core_clocks":..,"spread_percent":..}.
+std::string PreciseJson(const PreciseRow& row);
+
+}  // namespace console
