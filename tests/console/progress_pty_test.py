@@ -115,7 +115,7 @@ def run(binary, args, columns, interrupt_after, resize_to=None, interrupt_second
     os.close(devnull)
     terminal, written = Terminal(columns or 80), ""
     started = time.monotonic()
-    draws, interrupted, resized = 0, False, False
+    draws, interrupted, resized, draws_at_resize = 0, False, False, 0
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
         ready, _, _ = select.select([master], [], [], 0.05)
@@ -132,8 +132,13 @@ def run(binary, args, columns, interrupt_after, resize_to=None, interrupt_second
         if resize_to and not resized and draws >= 1:
             set_size(master, resize_to)  # the kernel sends SIGWINCH
             terminal.resize(resize_to)
-            resized = True
-        due = (interrupt_after and draws >= interrupt_after) or (
+            resized, draws_at_resize = True, draws
+        # Where the terminal is resized, the drawings are counted from the
+        # resize on: on a busy machine this reader can find several drawings
+        # at once, all made at the old width, and a count from the start
+        # would interrupt before any drawing at the new width.
+        counted = draws - draws_at_resize if resize_to else draws
+        due = (interrupt_after and (resized or not resize_to) and counted >= interrupt_after) or (
             interrupt_seconds and time.monotonic() - started >= interrupt_seconds)
         if due and not interrupted:
             child.send_signal(signal.SIGINT)
@@ -146,8 +151,9 @@ def run(binary, args, columns, interrupt_after, resize_to=None, interrupt_second
 
 
 CASES = [
-    # label, arguments, columns, draws before Ctrl-C (0: runs to its end),
-    # resized to, a pattern the drawing must hold (the days left follow the
+    # label, arguments, columns, draws before Ctrl-C (0: runs to its end;
+    # counted from the resize where there is one), resized to, a pattern the
+    # drawing must hold (the days left follow the
     # machine's speed: about 6 on an idle one, more on a loaded one)
     ("short text, 80 columns", SHORT, 80, 0, None, "0/2 done, now takt, about 1 s left"),
     ("short text, 50 columns", SHORT, 50, 0, None, "0/2 done, now takt, about 1 s left"),
@@ -157,7 +163,7 @@ CASES = [
     ("long text, 50 columns", LONG, 50, 2, None, r"/1000000 or-compiled, \d+ d \d\d h left"),
     ("long text, 30 columns", LONG, 30, 2, None, r"/1000000, \d+ d \d\d h left"),
     ("long text, 16 columns", LONG, 16, 2, None, r"\r\d+ d \d\d h left"),
-    ("long text, 80 columns narrowed to 22", LONG, 80, 3, 22, r"/1000000, \d+ d \d\d h\b(?! left)"),
+    ("long text, 80 columns narrowed to 22", LONG, 80, 2, 22, r"/1000000, \d+ d \d\d h\b(?! left)"),
     ("unknown width", LONG, 0, 0, None, None),
     ("tiny width", LONG, 5, 0, None, None),
 ]
