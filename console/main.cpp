@@ -99,6 +99,19 @@ void NoteUncleanPairs(console::ProgressLine& progress, const char* name, uint64_
                  kPairAttempts);
 }
 
+// The run as the context record gives it: the commands in order (null for an
+// identifier bound to nothing), the rounds on each CPU, K of the careful
+// figures (null without them) and whether a summary follows.
+std::string RunJson(const console::Arguments& args, const std::vector<int>& cpus) {
+    std::string out = "{\"commands\":[";
+    for (size_t i = 0; i < args.commands.size(); ++i)
+        out += (i ? "," : "") + console::JsonName(args.commands[i]);
+    out += "],\"repeat\":" + std::to_string(args.repeat) + ",\"cpus\":[";
+    for (size_t i = 0; i < cpus.size(); ++i) out += (i ? "," : "") + std::to_string(cpus[i]);
+    out += "],\"precise\":" + (args.precise ? std::to_string(args.precise) : std::string("null"));
+    return out + ",\"summary\":" + (args.summary ? "true" : "false") + "}";
+}
+
 // A run of the command list, --repeat times on each CPU of the list: the
 // rounds of one CPU follow one another, and a round's CPU is pinned before
 // it. Each step is a function of its own; Run only orders them.
@@ -162,6 +175,7 @@ private:
         NoteUncleanPairs(progress_, command->name, PairsSoFar().unclean - uncleanBefore);
         console::Block block = console::TakeBlock(command);
         block.cpu = cpu;
+        block.round = round % args_.repeat + 1;
         ++done_;
         progress_.Clear();
         if (!Write(console::RenderBlock(block, args_.json, args_.cpusGiven))) return false;
@@ -184,7 +198,7 @@ private:
             double designed = line >= 0 && static_cast<size_t>(line) < block.values.size()
                                   ? block.values[static_cast<size_t>(line)]
                                   : NAN;
-            precise_.push_back({command, designed, f, block.cpu});
+            precise_.push_back({command, designed, f, block.cpu, block.round, args_.precise});
         }
     }
 
@@ -260,6 +274,12 @@ int main(int argc, char** argv) {
     }
     const std::string nothing = console::NothingRunsNote(args);
     if (!nothing.empty()) std::fprintf(stderr, "%s\n", nothing.c_str());
+    // JSON opens with its context: which machine, CPUs and conditions the
+    // records after it come from, and the run they make up. A run that
+    // measures nothing writes no records at all.
+    if (args.json && nothing.empty() &&
+        !Write(console::InfoJson(console::GatherInfo(cpus), RunJson(args, cpus)) + "\n"))
+        return 1;
     console::SetRawOutput(args.raw);
     CatchInterrupt();
     const int status = Runner(args, cpus).Run();

@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RepeatOverNothing,
     ::testing::Values(Silent{{"--repeat", "1000000", "40003"}, ""},
                       Silent{{"--repeat=1000000", "--json", "40008", "101"}, "", kNothingRan},
-                      Silent{{"--repeat", "1000000", "--json", "--summary", "0"}, "{\"summary\":[]}\n",
+                      Silent{{"--repeat", "1000000", "--json", "--summary", "0"},
+                             "{\"type\":\"summary\",\"round\":null,\"cpu\":null,\"summary\":[]}\n",
                              kNothingRan},
                       // careful figures of nothing: no table, and the note
                       Silent{{"--precise", "0"}, "", kNothingRan},
