@@ -92,7 +92,19 @@ Form OptionForm(const std::string& word, const std::string& name) {
     return Form::Not;
 }
 
+const Format kFormats[] = {Format::Text, Format::Json, Format::Csv, Format::Prometheus};
+
 }  // namespace
+
+const char* FormatName(Format format) {
+    switch (format) {
+        case Format::Text: return "text";
+        case Format::Json: return "json";
+        case Format::Csv: return "csv";
+        case Format::Prometheus: return "prometheus";
+    }
+    return "text";
+}
 
 std::string ShownWord(const std::string& word) { return Shown(word); }
 
@@ -114,7 +126,25 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
             } else if (word == "--raw") {
                 args.raw = true;
             } else if (word == "--json") {
-                args.json = true;
+                args.format = Format::Json;
+            } else if (OptionForm(word, "--format") != Form::Not) {
+                std::string name;
+                if (OptionForm(word, "--format") == Form::Joined) {
+                    name = word.substr(9);
+                } else {
+                    if (i + 1 == words.size())
+                        return fail("zentorik: option '--format' needs one of text, json, csv, prometheus");
+                    name = words[++i];
+                }
+                bool known = false;
+                for (Format format : kFormats)
+                    if (name == FormatName(format)) {
+                        args.format = format;
+                        known = true;
+                    }
+                if (!known)
+                    return fail("zentorik: unknown format '" + Shown(name) +
+                                "'; a format is one of text, json, csv, prometheus");
             } else if (word == "--summary") {
                 args.summary = true;
             } else if (OptionForm(word, "--repeat") != Form::Not) {
@@ -158,7 +188,7 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                 version = true;
             } else {
                 return fail("zentorik: unknown option '" + Shown(word) +
-                            "'; options are --repeat N, --json, --summary, --precise [K], --raw, "
+                            "'; options are --repeat N, --json, --format F, --summary, --precise [K], --raw, "
                             "--cpu LIST, --info, --help, --version and --");
             }
             continue;
@@ -178,22 +208,30 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
         return fail("zentorik: unknown command '" + Shown(word) + "'; a command is one of " +
                     CommandNames() + ", or a decimal identifier from 0 to 65535");
     }
-    // JSON strings are UTF-8; Windows-1251 bytes would not be valid JSON text.
+    args.json = args.format == Format::Json;
+    // JSON strings are UTF-8, and so are CSV's and Prometheus' texts;
+    // Windows-1251 bytes would be none of them.
     if (args.raw && args.json)
         return fail("zentorik: option '--raw' cannot be combined with '--json', whose text is UTF-8");
+    if (args.raw && args.format != Format::Text)
+        return fail(std::string("zentorik: option '--raw' cannot be combined with '--format ") +
+                    FormatName(args.format) + "', whose text is UTF-8");
+    // --info alone describes the machine and exits; with commands it opens
+    // the run.
     if (help)
         args.action = Action::Help;
     else if (version)
         args.action = Action::Version;
-    else if (info)
+    else if (info && args.commands.empty())
         args.action = Action::Info;
     else if (args.commands.empty())
         for (size_t i = 0; i < kCommandCount; ++i) args.commands.push_back(&kCommandTable[i]);
+    args.info = info;
     return args;
 }
 
 std::string NothingRunsNote(const Arguments& args) {
-    if (args.action != Action::Run || !(args.json || args.precise)) return "";
+    if (args.action != Action::Run || !(args.format != Format::Text || args.precise)) return "";
     for (const Command* command : args.commands)
         if (command) return "";
     return "zentorik: nothing ran: no command given is bound to a measurement";
@@ -223,7 +261,13 @@ std::string UsageText() {
         "Options:\n"
         "  --repeat N, --repeat=N\n"
         "                 run the list of commands N times, round-robin (1 to 1000000)\n"
-        "  --json         one JSON object per block (JSON Lines) instead of the lines\n"
+        "  --json         the same as the format json below\n"
+        "  --format F, --format=F\n"
+        "                 text (the lines, as designed), json (JSON Lines: a context\n"
+        "                 record, then one object per block, careful figure and\n"
+        "                 summary; see zentorik-json(5)), csv (one row per value,\n"
+        "                 with a header) or prometheus (the text exposition format\n"
+        "                 of node_exporter's textfile collector)\n"
         "  --summary      after the blocks, count, minimum, median, maximum, median\n"
         "                 absolute deviation (MAD) and readings clamped to 0 of\n"
         "                 every value line\n"
@@ -232,7 +276,8 @@ std::string UsageText() {
         "                 every block labelled with its CPU; without it the run\n"
         "                 stays on the CPU it started on\n"
         "  --info         describe the processor, its counter and the conditions\n"
-        "                 the readings are taken under, and exit\n"
+        "                 the readings are taken under, and exit; with commands,\n"
+        "                 describe them first and then run them\n"
         "  --precise [K], --precise=K\n"
         "                 after the blocks, a careful figure beside each designed\n"
         "                 reading: each loop of a pair run K times (1 to 10000,\n"

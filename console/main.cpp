@@ -16,6 +16,7 @@
 #include "../core/zentorik.h"
 #include "args.h"
 #include "cpus.h"
+#include "export.h"
 #include "info.h"
 #include "progress.h"
 #include "report.h"
@@ -80,6 +81,12 @@ bool Write(const std::string& text) {
     return Flushed();
 }
 
+double WallClock() {
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double Now() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -117,8 +124,8 @@ std::string RunJson(const console::Arguments& args, const std::vector<int>& cpus
 // it. Each step is a function of its own; Run only orders them.
 class Runner {
 public:
-    Runner(const console::Arguments& args, const std::vector<int>& cpus)
-        : args_(args), cpus_(cpus), rounds_(args.repeat * cpus.size()),
+    Runner(const console::Arguments& args, const std::vector<int>& cpus, const console::RunFacts& facts)
+        : args_(args), cpus_(cpus), facts_(facts), rounds_(args.repeat * cpus.size()),
           total_(BoundCount(args.commands) * rounds_),
           progress_(total_ > 1 && isatty(STDERR_FILENO)), timeLeft_(args.commands),
           summary_(args.cpusGiven) {}
@@ -178,10 +185,32 @@ private:
         block.round = round % args_.repeat + 1;
         ++done_;
         progress_.Clear();
-        if (!Write(console::RenderBlock(block, args_.json, args_.cpusGiven))) return false;
+        if (!WriteBlock(block)) return false;
         if (args_.summary) summary_.Add(block);
         if (args_.precise && command->precise) MeasurePreciseBeside(block);
         return true;
+    }
+
+    // A block in the run's format. Prometheus' exposition is written whole
+    // at the end, so that a textfile collector never reads half of one.
+    bool WriteBlock(const console::Block& block) {
+        switch (args_.format) {
+            case console::Format::Text:
+            case console::Format::Json:
+                return Write(console::RenderBlock(block, args_.json, args_.cpusGiven));
+            case console::Format::Csv:
+                return Write(CsvHeaderOnce() + console::BlockCsv(block));
+            case console::Format::Prometheus:
+                exposition_.Add(block);
+                return true;
+        }
+        return true;
+    }
+
+    std::string CsvHeaderOnce() {
+        if (csvHeaderWritten_) return "";
+        csvHeaderWritten_ = true;
+        return console::CsvHeader();
     }
 
     // The block's careful figures, each paired with the designed reading of
@@ -202,8 +231,24 @@ private:
         }
     }
 
-    // After the blocks: the careful figures, then the summary.
+    // After the blocks: the careful figures, then the summary. CSV and
+    // Prometheus carry no summary: a spreadsheet or a query makes its own
+    // from the rows.
     bool WriteEnd() {
+        if (args_.format == console::Format::Csv) {
+            std::string out;
+            for (const console::PreciseRow& row : precise_) out += CsvHeaderOnce() + console::PreciseCsv(row);
+            return Write(out);
+        }
+        if (args_.format == console::Format::Prometheus) {
+            for (const console::PreciseRow& row : precise_) exposition_.Add(row);
+            console::RunFacts facts = facts_;
+            facts.endedAt = WallClock();
+            facts.seconds = Now() - started_;
+            facts.complete = !interrupted;
+            facts.precise = args_.precise;
+            return Write(exposition_.Text(facts));
+        }
         if (args_.precise && !precise_.empty()) {
             std::string out;
             if (args_.json)
@@ -218,6 +263,10 @@ private:
 
     const console::Arguments& args_;
     const std::vector<int>& cpus_;
+    const console::RunFacts facts_;
+    const double started_ = Now();
+    console::Exposition exposition_;
+    bool csvHeaderWritten_ = false;
     const size_t rounds_, total_;
     console::ProgressLine progress_;
     console::TimeLeft timeLeft_;
@@ -276,13 +325,24 @@ int main(int argc, char** argv) {
     if (!nothing.empty()) std::fprintf(stderr, "%s\n", nothing.c_str());
     // JSON opens with its context: which machine, CPUs and conditions the
     // records after it come from, and the run they make up. A run that
-    // measures nothing writes no records at all.
-    if (args.json && nothing.empty() &&
-        !Write(console::InfoJson(console::GatherInfo(cpus), RunJson(args, cpus)) + "\n"))
-        return 1;
+    // measures nothing writes no records at all. --info with commands puts
+    // the same before the lines; Prometheus gives it as gauges of its own.
+    console::RunFacts facts;
+    facts.version = ZENTORIK_VERSION;
+    if (args.json || args.info || args.format == console::Format::Prometheus) {
+        console::MachineInfo info = console::GatherInfo(cpus);
+        facts.vendor = info.cpu.vendor;
+        facts.brand = info.cpu.brand;
+        facts.counterMHz = info.kernelCalibrationMHz;
+        facts.priorityGranted = info.niceRaised && info.realtimeRaised;
+        std::string opening;
+        if (args.json && nothing.empty()) opening = console::InfoJson(info, RunJson(args, cpus)) + "\n";
+        else if (args.info && args.format == console::Format::Text) opening = console::InfoText(info) + "\n";
+        if (!opening.empty() && !Write(opening)) return 1;
+    }
     console::SetRawOutput(args.raw);
     CatchInterrupt();
-    const int status = Runner(args, cpus).Run();
+    const int status = Runner(args, cpus, facts).Run();
     // An interrupted run ends as Ctrl-C ends it (130); SIGTERM has its own
     // status, 128 + 15, as a shell shows it.
     return status == 130 && interrupted == SIGTERM ? 128 + SIGTERM : status;
