@@ -112,6 +112,7 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
     Arguments args;
     bool optionsEnded = false;
     bool help = false, version = false, info = false;
+    bool runAsked = false;  // --repeat, --precise or --summary: a run, with or without commands
     auto fail = [&args](std::string message) {
         args.action = Action::Error;
         args.error = std::move(message);
@@ -146,7 +147,7 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                     return fail("zentorik: unknown format '" + Shown(name) +
                                 "'; a format is one of text, json, csv, prometheus");
             } else if (word == "--summary") {
-                args.summary = true;
+                args.summary = runAsked = true;
             } else if (OptionForm(word, "--repeat") != Form::Not) {
                 // The count is not optional: the next word is it, whatever it is.
                 std::string count;
@@ -160,10 +161,13 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                 }
                 if (!ParseCount(count, kMaxRepeat, args.repeat))
                     return fail(CountError("repeat", count, kMaxRepeat));
+                runAsked = true;
             } else if (OptionForm(word, "--precise") == Form::Joined) {
+                runAsked = true;
                 if (!ParseCount(word.substr(10), kMaxPrecise, args.precise))
                     return fail(CountError("precise", word.substr(10), kMaxPrecise));
             } else if (word == "--precise") {
+                runAsked = true;
                 // K is optional: the next word is K only when it is a count
                 // from 1 to kMaxPrecise. Any other word is what it would be
                 // without --precise: a command (40001 is frequency, 0 an
@@ -216,13 +220,14 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
     if (args.raw && args.format != Format::Text)
         return fail(std::string("zentorik: option '--raw' cannot be combined with '--format ") +
                     FormatName(args.format) + "', whose text is UTF-8");
-    // --info alone describes the machine and exits; with commands it opens
-    // the run.
+    // --info alone (with --cpu, --json or --format at most) describes the
+    // machine and exits; with commands, or with what only a run means
+    // (--repeat, --precise, --summary), it opens the run.
     if (help)
         args.action = Action::Help;
     else if (version)
         args.action = Action::Version;
-    else if (info && args.commands.empty())
+    else if (info && args.commands.empty() && !runAsked)
         args.action = Action::Info;
     else if (args.commands.empty())
         for (size_t i = 0; i < kCommandCount; ++i) args.commands.push_back(&kCommandTable[i]);
@@ -276,8 +281,9 @@ std::string UsageText() {
         "                 every block labelled with its CPU; without it the run\n"
         "                 stays on the CPU it started on\n"
         "  --info         describe the processor, its counter and the conditions\n"
-        "                 the readings are taken under, and exit; with commands,\n"
-        "                 describe them first and then run them\n"
+        "                 the readings are taken under, and exit; with commands\n"
+        "                 (or a repeat count, careful figures or a summary),\n"
+        "                 describe them first and then run\n"
         "  --precise [K], --precise=K\n"
         "                 after the blocks, a careful figure beside each designed\n"
         "                 reading: each loop of a pair run K times (1 to 10000,\n"

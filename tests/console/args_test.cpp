@@ -167,11 +167,19 @@ TEST(Format, TheLastChoiceWinsAndJsonIsOneOfThem) {
     }
     EXPECT_EQ(console::ParseArguments({"--info"}).action, Action::Info);
     EXPECT_EQ(console::ParseArguments({"--info", "--json"}).action, Action::Info);
+    EXPECT_EQ(console::ParseArguments({"--info", "--cpu=0", "--format", "csv"}).action, Action::Info);
     for (const Words& words : {Words{"--info", "takt"}, Words{"mips", "--info", "--format=csv"}}) {
         console::Arguments args = console::ParseArguments(words);
         EXPECT_EQ(args.action, Action::Run) << args.error;
         EXPECT_TRUE(args.info);
         EXPECT_EQ(args.commands.size(), 1u);
+    }
+    // What only a run means makes it a run of every command.
+    for (const Words& words : {Words{"--info", "--repeat", "2"}, Words{"--precise", "--info"},
+                               Words{"--summary", "--info", "--json"}}) {
+        console::Arguments args = console::ParseArguments(words);
+        EXPECT_EQ(args.action, Action::Run) << args.error;
+        EXPECT_EQ(args.commands.size(), kAll.size());
     }
 }
 
