@@ -127,20 +127,30 @@ public:
     Runner(const console::Arguments& args, const std::vector<int>& cpus, const console::RunFacts& facts)
         : args_(args), cpus_(cpus), facts_(facts), rounds_(args.repeat * cpus.size()),
           total_(BoundCount(args.commands) * rounds_),
-          progress_(total_ > 1 && isatty(STDERR_FILENO)), timeLeft_(args.commands),
+          // With careful figures a single measurement has stages enough
+          // (the clocks, the block, the figures) to be worth a line.
+          progress_((total_ > 1 || (total_ > 0 && args.precise)) && isatty(STDERR_FILENO)),
+          timeLeft_(args.commands, args.precise, args.repeat),
           summary_(args.cpusGiven) {}
 
     int Run() {
-        for (size_t round = 0; round < rounds_ && !interrupted; ++round) {
+        for (size_t round = 0; round < rounds_ && !stoppedBefore_; ++round) {
             const int cpu = cpus_[round / args_.repeat];
-            if (round % args_.repeat == 0 && !StartOnCpu(cpu)) return 1;
-            for (size_t position = 0; position < args_.commands.size() && !interrupted; ++position)
-                if (args_.commands[position] && !RunCommandAt(round, position, cpu)) return 1;
+            if (round % args_.repeat == 0 && !interrupted && !StartOnCpu(round, cpu)) return 1;
+            // A signal is looked at before each measurement; the first one
+            // it keeps from starting is where the run stopped.
+            for (size_t position = 0; position < args_.commands.size() && !stoppedBefore_; ++position) {
+                if (!args_.commands[position]) continue;
+                if (interrupted)
+                    stoppedBefore_ = Step{args_.commands[position], round, cpu};
+                else if (!RunCommandAt(round, position, cpu))
+                    return 1;
+            }
         }
         progress_.Clear();
         if (!WriteEnd()) return 1;
         if (interrupted) {
-            std::fprintf(stderr, "zentorik: interrupted after %zu of %zu measurements\n", done_, total_);
+            std::fprintf(stderr, "%s\n", InterruptedNote().c_str());
             return 130;
         }
         return 0;
@@ -157,24 +167,66 @@ private:
 
     // Pins the run to `cpu` and measures the careful figures' clocks on the
     // CPU they are for, before its first command.
-    bool StartOnCpu(int cpu) {
+    bool StartOnCpu(size_t round, int cpu) {
         if (!console::PinTo(cpu)) {
             progress_.Clear();
             std::fprintf(stderr, "zentorik: cannot pin the run to CPU %d: %s\n", cpu,
                          std::strerror(errno));
             return false;
         }
-        if (args_.precise) clocks_ = MeasurePreciseClocks(args_.precise);
+        if (!args_.precise) return true;
+        ShowStage("the careful figures' clocks", round, 0, console::TimeLeft::Stage::Clocks);
+        const double start = Now();
+        clocks_ = MeasurePreciseClocks(args_.precise);
+        timeLeft_.RecordClocks(Now() - start);
         return true;
+    }
+
+    void ShowStage(const std::string& what, size_t round, size_t position, console::TimeLeft::Stage stage) {
+        progress_.Show(console::ProgressText(done_, total_, what, timeLeft_.Before(round, rounds_, position, stage),
+                                             progress_.Columns()));
+    }
+
+    // A measurement the run reached, for what an interruption left undone.
+    struct Step {
+        const Command* command;
+        size_t round;  // of the whole run, from 0
+        int cpu;
+        explicit operator bool() const { return command != nullptr; }
+    };
+
+    // What a signal left undone, in one line: the careful figures of the
+    // block it came during, and the measurements from the first one that did
+    // not start.
+    std::string InterruptedNote() const {
+        std::string note = "zentorik: interrupted after " + std::to_string(done_) + " of " +
+                           std::to_string(total_) + " measurements";
+        std::vector<std::string> undone;
+        if (carefulSkipped_)
+            undone.push_back("the careful figures of " + std::string(carefulSkipped_.command->name) + " (round " +
+                             std::to_string(carefulSkipped_.round % args_.repeat + 1) + " on CPU " +
+                             std::to_string(carefulSkipped_.cpu) + ")");
+        if (done_ < total_) {
+            std::string from = stoppedBefore_ ? " from " + std::string(stoppedBefore_.command->name) + " in round " +
+                                                    std::to_string(stoppedBefore_.round % args_.repeat + 1) +
+                                                    " on CPU " + std::to_string(stoppedBefore_.cpu) + " on"
+                                              : "";
+            const bool one = total_ - done_ == 1;
+            undone.push_back(std::to_string(total_ - done_) + (one ? " measurement" : " measurements") +
+                             (args_.precise ? (one ? " with its careful figures" : " with their careful figures") : "") +
+                             from);
+        }
+        if (undone.empty()) return note + "; nothing was left undone";
+        note += "; left undone: " + undone[0];
+        if (undone.size() > 1) note += ", and " + undone[1];
+        return note;
     }
 
     // One measurement: shown as under way, timed, its block written at once
     // and kept for the summary and the careful figures.
     bool RunCommandAt(size_t round, size_t position, int cpu) {
         const Command* command = args_.commands[position];
-        progress_.Show(console::ProgressText(done_, total_, command->name,
-                                             timeLeft_.Before(round, rounds_, position),
-                                             progress_.Columns()));
+        ShowStage(command->name, round, position, console::TimeLeft::Stage::Command);
         const uint64_t uncleanBefore = PairsSoFar().unclean;
         double start = Now();
         command->run();
@@ -187,7 +239,19 @@ private:
         progress_.Clear();
         if (!WriteBlock(block)) return false;
         if (args_.summary) summary_.Add(block);
-        if (args_.precise && command->precise) MeasurePreciseBeside(block);
+        if (!args_.precise || !command->precise) return true;
+        // A signal during the measurement lets it finish; its careful
+        // figures are a stage of their own, not yet under way.
+        if (interrupted) {
+            carefulSkipped_ = Step{command, round, cpu};
+            return true;
+        }
+        ShowStage("careful figures of " + std::string(command->name), round, position,
+                  console::TimeLeft::Stage::Careful);
+        start = Now();
+        MeasurePreciseBeside(block);
+        timeLeft_.RecordCareful(position, Now() - start);
+        progress_.Clear();
         return true;
     }
 
@@ -272,6 +336,7 @@ private:
     console::TimeLeft timeLeft_;
     console::Summary summary_;
     size_t done_ = 0;
+    Step stoppedBefore_{}, carefulSkipped_{};
     PreciseClocks clocks_{};
     std::vector<console::PreciseRow> precise_;
 };

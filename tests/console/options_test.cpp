@@ -191,6 +191,59 @@ TEST_P(Interrupt, FinishesTheMeasurementUnderWayAndStops) {
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupt,
                          ::testing::Values(Stop{SIGINT, 130}, Stop{SIGTERM, 143}));
 
+// A signal at each stage of a careful run: the stage under way finishes,
+// whatever was measured is written (careful figures included), and the one
+// line on standard error says what was left undone. The run: the careful
+// clocks (0.5 s of intervals), or-asm (about 0.5 s), or-asm's figures
+// (K = 5000: about half a second), takt and its figures.
+struct CarefulStop {
+    const char* label;
+    int signal;
+    int afterLines;  // of JSON records out: 1 is the context, 2 or-asm's block
+    int delayMs;
+    std::vector<std::string> records;  // the types and names written, in order
+    std::vector<std::string> said;     // parts of the line on standard error
+};
+
+class CarefulInterrupt : public ::testing::TestWithParam<CarefulStop> {};
+
+TEST_P(CarefulInterrupt, WritesWhatWasMeasuredAndSaysWhatWasNot) {
+    RunOptions options;
+    options.interruptSignal = GetParam().signal;
+    options.interruptAfterLines = GetParam().afterLines;
+    options.interruptDelayMs = GetParam().delayMs;
+    RunResult r = RunZentorik({"--json", "--precise=5000", "or-asm", "takt"}, options);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, GetParam().signal == SIGTERM ? 143 : 130) << r.err;
+    std::vector<std::string> records;
+    for (const std::string& line : SplitLines(r.out)) {
+        size_t type = line.find("\"type\":\""), name = line.find("\"name\":\"");
+        std::string record = line.substr(type + 8, line.find('"', type + 8) - type - 8);
+        if (name != std::string::npos) record += " " + line.substr(name + 8, line.find('"', name + 8) - name - 8);
+        if (records.empty() || records.back() != record) records.push_back(record);  // rows of one command as one
+    }
+    EXPECT_EQ(records, GetParam().records) << r.out;
+    for (const std::string& part : GetParam().said) EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, CarefulInterrupt,
+    ::testing::Values(
+        // During the clocks: nothing measured, everything left.
+        CarefulStop{"int_in_the_clocks", SIGINT, 1, 150, {"context"},
+                    {"interrupted after 0 of 2 measurements", "2 measurements with their careful figures from or-asm in round 1 on CPU"}},
+        // During or-asm: its block, not its figures, which had not begun.
+        CarefulStop{"term_in_a_measurement", SIGTERM, 1, 750, {"context", "block or-asm"},
+                    {"after 1 of 2", "the careful figures of or-asm (round 1 on CPU",
+                     "1 measurement with its careful figures from takt"}},
+        // During or-asm's figures: they finish and are written.
+        CarefulStop{"int_in_the_careful_figures", SIGINT, 2, 150, {"context", "block or-asm", "precise or-asm"},
+                    {"after 1 of 2", "left undone: 1 measurement with its careful figures from takt"}},
+        CarefulStop{"term_in_the_careful_figures", SIGTERM, 2, 150, {"context", "block or-asm", "precise or-asm"},
+                    {"after 1 of 2", "from takt in round 1 on CPU"}}),
+    [](const ::testing::TestParamInfo<CarefulStop>& info) { return std::string(info.param.label); });
+
 // A caller that started it with the signal ignored meant it: the run goes on.
 TEST(Interrupt, ASignalIgnoredAtTheStartStaysIgnored) {
     for (int number : {SIGINT, SIGTERM}) {
