@@ -294,4 +294,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, Progress,
                          ::testing::Values(ProgressCase{{"takt", "frequency"}, 6, true},
                                            ProgressCase{{"takt", "40003", "101"}, 3, false}));
 
+// With careful figures even one measurement has stages worth a line, and
+// each is shown while it runs: nothing goes undrawn for half a second.
+TEST(Progress, StaysDrawnThroughTheCarefulStages) {
+    RunOptions options;
+    options.stderrTerminal = true;
+    RunResult r = RunZentorik({"--precise=2000", "or-asm"}, options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const size_t clocks = r.err.find("0/1 done, now the careful figures' clocks, about ");
+    const size_t measuring = r.err.find("0/1 done, now or-asm, about ");
+    const size_t figures = r.err.find("1/1 done, now careful figures of or-asm, about ");
+    ASSERT_NE(clocks, std::string::npos) << r.err;
+    ASSERT_NE(measuring, std::string::npos) << r.err;
+    ASSERT_NE(figures, std::string::npos) << r.err;
+    EXPECT_LT(clocks, measuring);
+    EXPECT_LT(measuring, figures);
+}
+
 }  // namespace
