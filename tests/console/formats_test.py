@@ -16,8 +16,10 @@ import io
 import json
 import math
 import os
+import signal
 import subprocess
 import sys
+import time
 import unittest
 
 import jsonschema
@@ -209,6 +211,22 @@ class RealRun(unittest.TestCase):
         # as the exposition format asks.
         names = [line.split("{")[0].split(" ")[0] for line in text.splitlines() if not line.startswith("#")]
         self.assertEqual(names, sorted(names, key=names.index))
+
+    def test_an_exposition_cut_short_by_sigterm_says_so_and_holds_what_was_measured(self):
+        # systemd stopping the timer's service: the measurement under way
+        # finishes, and the file still parses.
+        child = subprocess.Popen([ZENTORIK, "--format", "prometheus", "frequency", "takt", "mips"],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        time.sleep(0.8)  # inside takt, the second of three half-second measurements
+        child.send_signal(signal.SIGTERM)
+        out, err = child.communicate(timeout=60)
+        self.assertEqual(child.returncode, 143, err)
+        families = {f.name: f for f in text_string_to_metric_families(out.decode())}
+        self.assertEqual(families["zentorik_run_complete"].samples[0].value, 0)
+        measured = {s.labels["command"] for f in families.values() if f.name.startswith("zentorik_reading_")
+                    for s in f.samples}
+        self.assertEqual(measured, {"frequency", "takt"})
+        self.assertIn(b"left undone: 1 measurement from mips", err)
 
 
 if __name__ == "__main__":

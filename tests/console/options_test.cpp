@@ -3,6 +3,7 @@
 // every case here runs only a few.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -293,6 +294,17 @@ TEST_P(Progress, OnATerminalForMoreThanOneMeasurement) {
 INSTANTIATE_TEST_SUITE_P(Cases, Progress,
                          ::testing::Values(ProgressCase{{"takt", "frequency"}, 6, true},
                                            ProgressCase{{"takt", "40003", "101"}, 3, false}));
+
+// --info with commands: the description first, then the run's blocks.
+TEST(Info, WithCommandsOpensTheRun) {
+    RunResult r = RunZentorik({"--info", "takt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = SplitLines(r.out);
+    ASSERT_GE(lines.size(), 4u) << r.out;
+    EXPECT_EQ(lines.front().rfind("vendor", 0), 0u) << r.out;
+    EXPECT_EQ(lines[lines.size() - 3], "**** Определение длины такта процессора ****") << r.out;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "**** Определение длины такта процессора ****"), 1);
+}
 
 // With careful figures even one measurement has stages worth a line, and
 // each is shown while it runs: nothing goes undrawn for half a second.
