@@ -92,6 +92,19 @@ Form OptionForm(const std::string& word, const std::string& name) {
     return Form::Not;
 }
 
+// The value of an option that takes one, from "--name=V" or, for "--name",
+// the next word whatever it is (the value is not optional); false when the
+// option is the line's last word.
+bool ValueOf(const std::vector<std::string>& words, size_t& i, const std::string& name, std::string& value) {
+    if (OptionForm(words[i], name) == Form::Joined) {
+        value = words[i].substr(name.size() + 1);
+        return true;
+    }
+    if (i + 1 == words.size()) return false;
+    value = words[++i];
+    return true;
+}
+
 const Format kFormats[] = {Format::Text, Format::Json, Format::Csv, Format::Prometheus};
 
 }  // namespace
@@ -130,13 +143,8 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                 args.format = Format::Json;
             } else if (OptionForm(word, "--format") != Form::Not) {
                 std::string name;
-                if (OptionForm(word, "--format") == Form::Joined) {
-                    name = word.substr(9);
-                } else {
-                    if (i + 1 == words.size())
-                        return fail("zentorik: option '--format' needs one of text, json, csv, prometheus");
-                    name = words[++i];
-                }
+                if (!ValueOf(words, i, "--format", name))
+                    return fail("zentorik: option '--format' needs one of text, json, csv, prometheus");
                 bool known = false;
                 for (Format format : kFormats)
                     if (name == FormatName(format)) {
@@ -149,16 +157,10 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
             } else if (word == "--summary") {
                 args.summary = runAsked = true;
             } else if (OptionForm(word, "--repeat") != Form::Not) {
-                // The count is not optional: the next word is it, whatever it is.
                 std::string count;
-                if (OptionForm(word, "--repeat") == Form::Joined) {
-                    count = word.substr(9);
-                } else {
-                    if (i + 1 == words.size())
-                        return fail("zentorik: option '--repeat' needs a count from 1 to " +
-                                    std::to_string(kMaxRepeat));
-                    count = words[++i];
-                }
+                if (!ValueOf(words, i, "--repeat", count))
+                    return fail("zentorik: option '--repeat' needs a count from 1 to " +
+                                std::to_string(kMaxRepeat));
                 if (!ParseCount(count, kMaxRepeat, args.repeat))
                     return fail(CountError("repeat", count, kMaxRepeat));
                 runAsked = true;
@@ -176,13 +178,8 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                 if (i + 1 < words.size() && ParseCount(words[i + 1], kMaxPrecise, args.precise)) ++i;
             } else if (OptionForm(word, "--cpu") != Form::Not) {
                 // Checked against the CPUs this may run on once the line is read.
-                if (OptionForm(word, "--cpu") == Form::Joined) {
-                    args.cpus = word.substr(6);
-                } else {
-                    if (i + 1 == words.size())
-                        return fail("zentorik: option '--cpu' needs a list of CPUs such as 0,2-5, or all");
-                    args.cpus = words[++i];
-                }
+                if (!ValueOf(words, i, "--cpu", args.cpus))
+                    return fail("zentorik: option '--cpu' needs a list of CPUs such as 0,2-5, or all");
                 args.cpusGiven = true;
             } else if (word == "--info") {
                 info = true;
