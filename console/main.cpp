@@ -142,7 +142,7 @@ public:
             for (size_t position = 0; position < args_.commands.size() && !stoppedBefore_; ++position) {
                 if (!args_.commands[position]) continue;
                 if (interrupted)
-                    stoppedBefore_ = Step{args_.commands[position], round, cpu};
+                    stoppedBefore_ = Step{args_.commands[position], round, cpu, position};
                 else if (!RunCommandAt(round, position, cpu))
                     return 1;
             }
@@ -192,8 +192,20 @@ private:
         const Command* command;
         size_t round;  // of the whole run, from 0
         int cpu;
+        size_t position;  // in the command list
         explicit operator bool() const { return command != nullptr; }
     };
+
+    // Whether a measurement with careful figures is among those from
+    // stoppedBefore_ on.
+    bool CarefulFiguresAhead() const {
+        if (!args_.precise || !stoppedBefore_) return false;
+        for (size_t i = 0; i < args_.commands.size(); ++i) {
+            const bool ahead = i >= stoppedBefore_.position || stoppedBefore_.round + 1 < rounds_;
+            if (ahead && args_.commands[i] && args_.commands[i]->precise) return true;
+        }
+        return false;
+    }
 
     // What a signal left undone, in one line: the careful figures of the
     // block it came during, and the measurements from the first one that did
@@ -213,7 +225,7 @@ private:
                                               : "";
             const bool one = total_ - done_ == 1;
             undone.push_back(std::to_string(total_ - done_) + (one ? " measurement" : " measurements") +
-                             (args_.precise ? (one ? " with its careful figures" : " with their careful figures") : "") +
+                             (CarefulFiguresAhead() ? (one ? " with its careful figures" : " with their careful figures") : "") +
                              from);
         }
         if (undone.empty()) return note + "; nothing was left undone";
@@ -243,7 +255,7 @@ private:
         // A signal during the measurement lets it finish; its careful
         // figures are a stage of their own, not yet under way.
         if (interrupted) {
-            carefulSkipped_ = Step{command, round, cpu};
+            carefulSkipped_ = Step{command, round, cpu, position};
             return true;
         }
         ShowStage("careful figures of " + std::string(command->name), round, position,
