@@ -190,6 +190,13 @@ bool RunProgram(const std::string& binary, bool warm, size_t run, std::vector<Bl
         double now = Seconds();
         pending.append(buffer, static_cast<size_t>(n));
         for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+            // The context, careful figures and summary are records of other
+            // types: the readings are in the blocks alone. The context's
+            // moment starts the first block's time.
+            if (console::RecordType(pending.substr(0, end)) != "block") {
+                last = now;
+                continue;
+            }
             console::Block read;
             if (!console::ReadBlockJson(pending.substr(0, end), read) || !read.command) {
                 std::fprintf(stderr, "zentorik_accuracy: not a block: %s\n", pending.substr(0, end).c_str());

@@ -92,7 +92,32 @@ Form OptionForm(const std::string& word, const std::string& name) {
     return Form::Not;
 }
 
+// The value of an option that takes one, from "--name=V" or, for "--name",
+// the next word whatever it is (the value is not optional); false when the
+// option is the line's last word.
+bool ValueOf(const std::vector<std::string>& words, size_t& i, const std::string& name, std::string& value) {
+    if (OptionForm(words[i], name) == Form::Joined) {
+        value = words[i].substr(name.size() + 1);
+        return true;
+    }
+    if (i + 1 == words.size()) return false;
+    value = words[++i];
+    return true;
+}
+
+const Format kFormats[] = {Format::Text, Format::Json, Format::Csv, Format::Prometheus};
+
 }  // namespace
+
+const char* FormatName(Format format) {
+    switch (format) {
+        case Format::Text: return "text";
+        case Format::Json: return "json";
+        case Format::Csv: return "csv";
+        case Format::Prometheus: return "prometheus";
+    }
+    return "text";
+}
 
 std::string ShownWord(const std::string& word) { return Shown(word); }
 
@@ -100,6 +125,7 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
     Arguments args;
     bool optionsEnded = false;
     bool help = false, version = false, info = false;
+    bool runAsked = false;  // --repeat, --precise or --summary: a run, with or without commands
     auto fail = [&args](std::string message) {
         args.action = Action::Error;
         args.error = std::move(message);
@@ -114,26 +140,36 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
             } else if (word == "--raw") {
                 args.raw = true;
             } else if (word == "--json") {
-                args.json = true;
+                args.format = Format::Json;
+            } else if (OptionForm(word, "--format") != Form::Not) {
+                std::string name;
+                if (!ValueOf(words, i, "--format", name))
+                    return fail("zentorik: option '--format' needs one of text, json, csv, prometheus");
+                bool known = false;
+                for (Format format : kFormats)
+                    if (name == FormatName(format)) {
+                        args.format = format;
+                        known = true;
+                    }
+                if (!known)
+                    return fail("zentorik: unknown format '" + Shown(name) +
+                                "'; a format is one of text, json, csv, prometheus");
             } else if (word == "--summary") {
-                args.summary = true;
+                args.summary = runAsked = true;
             } else if (OptionForm(word, "--repeat") != Form::Not) {
-                // The count is not optional: the next word is it, whatever it is.
                 std::string count;
-                if (OptionForm(word, "--repeat") == Form::Joined) {
-                    count = word.substr(9);
-                } else {
-                    if (i + 1 == words.size())
-                        return fail("zentorik: option '--repeat' needs a count from 1 to " +
-                                    std::to_string(kMaxRepeat));
-                    count = words[++i];
-                }
+                if (!ValueOf(words, i, "--repeat", count))
+                    return fail("zentorik: option '--repeat' needs a count from 1 to " +
+                                std::to_string(kMaxRepeat));
                 if (!ParseCount(count, kMaxRepeat, args.repeat))
                     return fail(CountError("repeat", count, kMaxRepeat));
+                runAsked = true;
             } else if (OptionForm(word, "--precise") == Form::Joined) {
+                runAsked = true;
                 if (!ParseCount(word.substr(10), kMaxPrecise, args.precise))
                     return fail(CountError("precise", word.substr(10), kMaxPrecise));
             } else if (word == "--precise") {
+                runAsked = true;
                 // K is optional: the next word is K only when it is a count
                 // from 1 to kMaxPrecise. Any other word is what it would be
                 // without --precise: a command (40001 is frequency, 0 an
@@ -142,13 +178,8 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                 if (i + 1 < words.size() && ParseCount(words[i + 1], kMaxPrecise, args.precise)) ++i;
             } else if (OptionForm(word, "--cpu") != Form::Not) {
                 // Checked against the CPUs this may run on once the line is read.
-                if (OptionForm(word, "--cpu") == Form::Joined) {
-                    args.cpus = word.substr(6);
-                } else {
-                    if (i + 1 == words.size())
-                        return fail("zentorik: option '--cpu' needs a list of CPUs such as 0,2-5, or all");
-                    args.cpus = words[++i];
-                }
+                if (!ValueOf(words, i, "--cpu", args.cpus))
+                    return fail("zentorik: option '--cpu' needs a list of CPUs such as 0,2-5, or all");
                 args.cpusGiven = true;
             } else if (word == "--info") {
                 info = true;
@@ -158,7 +189,7 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                 version = true;
             } else {
                 return fail("zentorik: unknown option '" + Shown(word) +
-                            "'; options are --repeat N, --json, --summary, --precise [K], --raw, "
+                            "'; options are --repeat N, --json, --format F, --summary, --precise [K], --raw, "
                             "--cpu LIST, --info, --help, --version and --");
             }
             continue;
@@ -178,22 +209,31 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
         return fail("zentorik: unknown command '" + Shown(word) + "'; a command is one of " +
                     CommandNames() + ", or a decimal identifier from 0 to 65535");
     }
-    // JSON strings are UTF-8; Windows-1251 bytes would not be valid JSON text.
+    args.json = args.format == Format::Json;
+    // JSON strings are UTF-8, and so are CSV's and Prometheus' texts;
+    // Windows-1251 bytes would be none of them.
     if (args.raw && args.json)
         return fail("zentorik: option '--raw' cannot be combined with '--json', whose text is UTF-8");
+    if (args.raw && args.format != Format::Text)
+        return fail(std::string("zentorik: option '--raw' cannot be combined with '--format ") +
+                    FormatName(args.format) + "', whose text is UTF-8");
+    // --info alone (with --cpu, --json or --format at most) describes the
+    // machine and exits; with commands, or with what only a run means
+    // (--repeat, --precise, --summary), it opens the run.
     if (help)
         args.action = Action::Help;
     else if (version)
         args.action = Action::Version;
-    else if (info)
+    else if (info && args.commands.empty() && !runAsked)
         args.action = Action::Info;
     else if (args.commands.empty())
         for (size_t i = 0; i < kCommandCount; ++i) args.commands.push_back(&kCommandTable[i]);
+    args.info = info;
     return args;
 }
 
 std::string NothingRunsNote(const Arguments& args) {
-    if (args.action != Action::Run || !(args.json || args.precise)) return "";
+    if (args.action != Action::Run || !(args.format != Format::Text || args.precise)) return "";
     for (const Command* command : args.commands)
         if (command) return "";
     return "zentorik: nothing ran: no command given is bound to a measurement";
@@ -223,7 +263,13 @@ std::string UsageText() {
         "Options:\n"
         "  --repeat N, --repeat=N\n"
         "                 run the list of commands N times, round-robin (1 to 1000000)\n"
-        "  --json         one JSON object per block (JSON Lines) instead of the lines\n"
+        "  --json         the same as the format json below\n"
+        "  --format F, --format=F\n"
+        "                 text (the lines, as designed), json (JSON Lines: a context\n"
+        "                 record, then one object per block, careful figure and\n"
+        "                 summary; see zentorik-json(5)), csv (one row per value,\n"
+        "                 with a header) or prometheus (the text exposition format\n"
+        "                 of node_exporter's textfile collector)\n"
         "  --summary      after the blocks, count, minimum, median, maximum, median\n"
         "                 absolute deviation (MAD) and readings clamped to 0 of\n"
         "                 every value line\n"
@@ -232,7 +278,9 @@ std::string UsageText() {
         "                 every block labelled with its CPU; without it the run\n"
         "                 stays on the CPU it started on\n"
         "  --info         describe the processor, its counter and the conditions\n"
-        "                 the readings are taken under, and exit\n"
+        "                 the readings are taken under, and exit; with commands\n"
+        "                 (or a repeat count, careful figures or a summary),\n"
+        "                 describe them first and then run\n"
         "  --precise [K], --precise=K\n"
         "                 after the blocks, a careful figure beside each designed\n"
         "                 reading: each loop of a pair run K times (1 to 10000,\n"
@@ -245,11 +293,12 @@ std::string UsageText() {
         "  --version      show the version and exit\n"
         "  --             treat every following word as a command\n"
         "\n"
-        "On a terminal, runs of more than one measurement show their progress on\n"
-        "standard error. Ctrl-C or SIGTERM lets the measurement under way finish,\n"
-        "starts no other, and prints the summary if asked for. With --json or\n"
-        "--precise, a run whose identifiers are all bound to nothing says so on\n"
-        "standard error.\n"
+        "On a terminal, runs of more than one measurement (or with --precise) show\n"
+        "their progress on standard error, the careful stages included. Ctrl-C or\n"
+        "SIGTERM lets the stage under way finish, starts no other, writes what was\n"
+        "measured (careful figures and the summary included) and says on standard\n"
+        "error what was left undone. With --json, --format or --precise, a run\n"
+        "whose identifiers are all bound to nothing says so on standard error.\n"
         "\n"
         "Exit status:\n"
         "  0    every command ran and its results were written\n"

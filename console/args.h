@@ -17,10 +17,19 @@ enum class Action { Run, Help, Version, Info, Error };
 constexpr unsigned kMinRepeat = 1;
 constexpr unsigned kMaxRepeat = 1000000;
 
+// How the results are written: the designed lines, JSON Lines records,
+// CSV (one row a value) or Prometheus' text exposition format.
+enum class Format { Text, Json, Csv, Prometheus };
+
+// The name --format takes for each ("text", "json", "csv", "prometheus").
+const char* FormatName(Format format);
+
 struct Arguments {
     Action action = Action::Run;
     bool raw = false;
-    bool json = false;     // one JSON object per block instead of the lines
+    Format format = Format::Text;
+    bool json = false;     // format is Json: one JSON object per record instead of the lines
+    bool info = false;     // --info before the run's results (Action::Info without commands)
     bool summary = false;  // a table of every value line after the blocks
     unsigned repeat = 1;   // how many times the list of commands runs
     bool cpusGiven = false;  // --cpu: the whole run on each listed CPU in turn

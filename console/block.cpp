@@ -5,12 +5,13 @@
 #include <cstring>
 
 #include "json.h"
+#include "summary.h"
 
 namespace console {
 
 std::string BlockJson(const Block& block) {
-    std::string out = "{\"id\":" + JsonMenuId(block.command);
-    if (block.cpu >= 0) out += ",\"cpu\":" + std::to_string(block.cpu);
+    std::string out = "{\"type\":\"block\"" + JsonRoundAndCpu(block.round, block.cpu);
+    out += ",\"id\":" + JsonMenuId(block.command);
     out += ",\"name\":" + JsonName(block.command);
     out += ",\"title\":" + JsonString(block.lines.empty() ? std::string() : block.lines.front());
     out += ",\"lines\":[";
@@ -19,7 +20,26 @@ std::string BlockJson(const Block& block) {
     out += "],\"values\":[";
     for (size_t i = 0; i < block.values.size(); ++i)
         out += (i ? "," : "") + JsonNumber(block.values[i]);
+    out += "],\"readings\":[";
+    for (size_t i = 0; i < block.values.size(); ++i) {
+        LineLabel what = DescribeValueLine(block.command, i);
+        out += i ? "," : "";
+        out += "{\"line\":" + std::to_string(i + 1) + ",\"label\":" + JsonString(what.label);
+        out += ",\"value\":" + JsonNumber(block.values[i]) + ",\"unit\":" + JsonString(what.unit);
+        out += ",\"clamped\":" + std::string(block.values[i] == what.clampedReading ? "true" : "false");
+        if (block.values.size() == 1 && std::isfinite(block.spread))
+            out += ",\"spread\":" + JsonNumber(block.spread);
+        out += "}";
+    }
     return out + "]}";
+}
+
+std::string RecordType(const std::string& line) {
+    // Every record starts with its type, whose value is a plain word.
+    const std::string start = "{\"type\":\"";
+    if (line.rfind(start, 0) != 0) return "";
+    size_t end = line.find('"', start.size());
+    return end == std::string::npos ? "" : line.substr(start.size(), end - start.size());
 }
 
 std::string RenderBlock(const Block& block, bool json, bool labelCpu) {
@@ -30,11 +50,12 @@ std::string RenderBlock(const Block& block, bool json, bool labelCpu) {
 }
 
 bool ReadBlockJson(const std::string& line, Block& block) {
-    // Only what BlockJson writes: {"id":..,"name":"..."|null,...,"values":[..]}.
-    // A string's quotes are escaped, so the two keys can only be the keys.
+    // Only what BlockJson writes: {"type":"block",..,"name":"..."|null,...,
+    // "values":[..],"readings":[..]}. A string's quotes are escaped, so the
+    // two keys can only be the keys.
     const std::string nameKey = ",\"name\":", valuesKey = ",\"values\":[";
-    if (line.rfind("{\"id\":", 0) != 0 || line.empty() || line.back() != '}') return false;
-    size_t name = line.find(nameKey), values = line.rfind(valuesKey);
+    if (RecordType(line) != "block" || line.back() != '}') return false;
+    size_t name = line.find(nameKey), values = line.find(valuesKey);
     if (name == std::string::npos || values == std::string::npos) return false;
     name += nameKey.size();
     if (line.compare(name, 4, "null") == 0) {
@@ -59,10 +80,10 @@ bool ReadBlockJson(const std::string& line, Block& block) {
             block.values.push_back(value);
             at = end;
         }
-        if (*at == ',') ++at;
+        if (*at == ',' && at[1] != ']') ++at;  // a value follows every comma
         else if (*at != ']') return false;
     }
-    return std::strcmp(at, "]}") == 0;
+    return std::strncmp(at, "],\"readings\":[", 14) == 0;
 }
 
 }  // namespace console

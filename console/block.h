@@ -3,6 +3,7 @@
 // read back from that object.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,21 +19,31 @@ struct Block {
     std::vector<std::string> lines;
     std::vector<double> values;
     int cpu = -1;  // the CPU the run was pinned to, or -1
+    size_t round = 0;  // the round of the run it belongs to, from 1; 0: not known
+    // The spread its value line printed beside the value (core-clock's), or NaN.
+    double spread = std::nan("");
 };
 
 // One JSON object on one line, without the newline:
-// {"id":..,"cpu":..,"name":..,"title":..,"lines":[..],"values":[..]}; "id"
-// is null for a command without a menu item, "cpu" is there when the block
-// has one.
+// {"type":"block","round":..,"cpu":..,"id":..,"name":..,"title":..,
+//  "lines":[..],"values":[..],"readings":[..]}; "id" is null for a command
+// without a menu item, "round" and "cpu" null when not known. "readings"
+// gives each value again with its value line's number, label, unit and
+// whether it is the clamped reading, and a spread where the line printed one.
 // A value that is not finite is null; its printed text stays in the lines.
 std::string BlockJson(const Block& block);
+
+// The "type" of one JSON record as the console writes it ("context",
+// "block", "precise", "summary"), or empty for any other text.
+std::string RecordType(const std::string& line);
 
 // The block as it is written out, newlines included: its JSON object, or its
 // lines, after a "CPU n:" line when `labelCpu`.
 std::string RenderBlock(const Block& block, bool json, bool labelCpu);
 
 // The command and the values back from one line BlockJson wrote (the lines
-// are not read back); false for any other text.
+// are not read back); false for any other text, records of other types
+// included.
 bool ReadBlockJson(const std::string& line, Block& block);
 
 }  // namespace console

@@ -15,6 +15,10 @@
 #include "cpus.h"
 #include "report.h"
 
+#ifndef ZENTORIK_VERSION
+#define ZENTORIK_VERSION "0.0.0"
+#endif
+
 namespace console {
 
 namespace {
@@ -173,9 +177,12 @@ std::string InfoText(const MachineInfo& info) {
     return out;
 }
 
-std::string InfoJson(const MachineInfo& info) {
+std::string InfoJson(const MachineInfo& info, const std::string& run) {
     const CpuIdentity& c = info.cpu;
-    std::string out = "{\"vendor\":" + JsonString(c.vendor);
+    std::string out = "{\"type\":\"context\",\"schema\":" + std::to_string(kRecordSchema) +
+                      JsonRoundAndCpu(0, -1) + ",\"version\":" + JsonString(ZENTORIK_VERSION) +
+                      ",\"run\":" + run;
+    out += ",\"vendor\":" + JsonString(c.vendor);
     out += ",\"brand\":" + JsonString(c.brand);
     out += ",\"signature\":" + std::to_string(c.signature);
     out += ",\"family\":" + std::to_string(c.family);

@@ -37,6 +37,10 @@ struct MachineInfo {
 MachineInfo GatherInfo(const std::vector<int>& cpus);
 
 std::string InfoText(const MachineInfo& info);
-std::string InfoJson(const MachineInfo& info);  // one object, without the newline
+// The context record, one object without the newline: {"type":"context",
+// "schema":..,"round":null,"cpu":null,"version":..,"run":..,...} and then
+// what InfoText says. `run` is the JSON of the run it opens, or null for
+// --info alone.
+std::string InfoJson(const MachineInfo& info, const std::string& run = "null");
 
 }  // namespace console

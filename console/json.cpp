@@ -47,6 +47,11 @@ std::string JsonName(const Command* command) {
     return command ? JsonString(command->name) : "null";
 }
 
+std::string JsonRoundAndCpu(size_t round, int cpu) {
+    return ",\"round\":" + (round ? std::to_string(round) : std::string("null")) +
+           ",\"cpu\":" + (cpu >= 0 ? std::to_string(cpu) : std::string("null"));
+}
+
 std::string Fixed(double value, int decimals) {
     char text[48];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);

@@ -20,6 +20,15 @@ std::string JsonNumber(double value);
 std::string JsonMenuId(const Command* command);
 std::string JsonName(const Command* command);
 
+// The version of the records' layout the context record gives as "schema":
+// raised when a key changes meaning or goes; keys added beside the others
+// leave it as it is.
+constexpr int kRecordSchema = 1;
+
+// ,"round":..,"cpu":.. as every record has them: the round from 1 and the
+// CPU, null where a record stands for no one round (0) or CPU (-1).
+std::string JsonRoundAndCpu(size_t round, int cpu);
+
 // A number with a fixed count of decimals, as the tables print it.
 std::string Fixed(double value, int decimals);
 

@@ -16,6 +16,7 @@
 #include "../core/zentorik.h"
 #include "args.h"
 #include "cpus.h"
+#include "export.h"
 #include "info.h"
 #include "progress.h"
 #include "report.h"
@@ -80,6 +81,12 @@ bool Write(const std::string& text) {
     return Flushed();
 }
 
+double WallClock() {
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double Now() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -99,28 +106,51 @@ void NoteUncleanPairs(console::ProgressLine& progress, const char* name, uint64_
                  kPairAttempts);
 }
 
+// The run as the context record gives it: the commands in order (null for an
+// identifier bound to nothing), the rounds on each CPU, K of the careful
+// figures (null without them) and whether a summary follows.
+std::string RunJson(const console::Arguments& args, const std::vector<int>& cpus) {
+    std::string out = "{\"commands\":[";
+    for (size_t i = 0; i < args.commands.size(); ++i)
+        out += (i ? "," : "") + console::JsonName(args.commands[i]);
+    out += "],\"repeat\":" + std::to_string(args.repeat) + ",\"cpus\":[";
+    for (size_t i = 0; i < cpus.size(); ++i) out += (i ? "," : "") + std::to_string(cpus[i]);
+    out += "],\"precise\":" + (args.precise ? std::to_string(args.precise) : std::string("null"));
+    return out + ",\"summary\":" + (args.summary ? "true" : "false") + "}";
+}
+
 // A run of the command list, --repeat times on each CPU of the list: the
 // rounds of one CPU follow one another, and a round's CPU is pinned before
 // it. Each step is a function of its own; Run only orders them.
 class Runner {
 public:
-    Runner(const console::Arguments& args, const std::vector<int>& cpus)
-        : args_(args), cpus_(cpus), rounds_(args.repeat * cpus.size()),
+    Runner(const console::Arguments& args, const std::vector<int>& cpus, const console::RunFacts& facts)
+        : args_(args), cpus_(cpus), facts_(facts), rounds_(args.repeat * cpus.size()),
           total_(BoundCount(args.commands) * rounds_),
-          progress_(total_ > 1 && isatty(STDERR_FILENO)), timeLeft_(args.commands),
+          // With careful figures a single measurement has stages enough
+          // (the clocks, the block, the figures) to be worth a line.
+          progress_((total_ > 1 || (total_ > 0 && args.precise)) && isatty(STDERR_FILENO)),
+          timeLeft_(args.commands, args.precise, args.repeat),
           summary_(args.cpusGiven) {}
 
     int Run() {
-        for (size_t round = 0; round < rounds_ && !interrupted; ++round) {
+        for (size_t round = 0; round < rounds_ && !stoppedBefore_; ++round) {
             const int cpu = cpus_[round / args_.repeat];
-            if (round % args_.repeat == 0 && !StartOnCpu(cpu)) return 1;
-            for (size_t position = 0; position < args_.commands.size() && !interrupted; ++position)
-                if (args_.commands[position] && !RunCommandAt(round, position, cpu)) return 1;
+            if (round % args_.repeat == 0 && !interrupted && !StartOnCpu(round, cpu)) return 1;
+            // A signal is looked at before each measurement; the first one
+            // it keeps from starting is where the run stopped.
+            for (size_t position = 0; position < args_.commands.size() && !stoppedBefore_; ++position) {
+                if (!args_.commands[position]) continue;
+                if (interrupted)
+                    stoppedBefore_ = Step{args_.commands[position], round, cpu, position};
+                else if (!RunCommandAt(round, position, cpu))
+                    return 1;
+            }
         }
         progress_.Clear();
         if (!WriteEnd()) return 1;
         if (interrupted) {
-            std::fprintf(stderr, "zentorik: interrupted after %zu of %zu measurements\n", done_, total_);
+            std::fprintf(stderr, "%s\n", InterruptedNote().c_str());
             return 130;
         }
         return 0;
@@ -137,24 +167,78 @@ private:
 
     // Pins the run to `cpu` and measures the careful figures' clocks on the
     // CPU they are for, before its first command.
-    bool StartOnCpu(int cpu) {
+    bool StartOnCpu(size_t round, int cpu) {
         if (!console::PinTo(cpu)) {
             progress_.Clear();
             std::fprintf(stderr, "zentorik: cannot pin the run to CPU %d: %s\n", cpu,
                          std::strerror(errno));
             return false;
         }
-        if (args_.precise) clocks_ = MeasurePreciseClocks(args_.precise);
+        if (!args_.precise) return true;
+        ShowStage("the careful figures' clocks", round, 0, console::TimeLeft::Stage::Clocks);
+        const double start = Now();
+        clocks_ = MeasurePreciseClocks(args_.precise);
+        timeLeft_.RecordClocks(Now() - start);
         return true;
+    }
+
+    void ShowStage(const std::string& what, size_t round, size_t position, console::TimeLeft::Stage stage) {
+        progress_.Show(console::ProgressText(done_, total_, what, timeLeft_.Before(round, rounds_, position, stage),
+                                             progress_.Columns()));
+    }
+
+    // A measurement the run reached, for what an interruption left undone.
+    struct Step {
+        const Command* command;
+        size_t round;  // of the whole run, from 0
+        int cpu;
+        size_t position;  // in the command list
+        explicit operator bool() const { return command != nullptr; }
+    };
+
+    // Whether a measurement with careful figures is among those from
+    // stoppedBefore_ on.
+    bool CarefulFiguresAhead() const {
+        if (!args_.precise || !stoppedBefore_) return false;
+        for (size_t i = 0; i < args_.commands.size(); ++i) {
+            const bool ahead = i >= stoppedBefore_.position || stoppedBefore_.round + 1 < rounds_;
+            if (ahead && args_.commands[i] && args_.commands[i]->precise) return true;
+        }
+        return false;
+    }
+
+    // What a signal left undone, in one line: the careful figures of the
+    // block it came during, and the measurements from the first one that did
+    // not start.
+    std::string InterruptedNote() const {
+        std::string note = "zentorik: interrupted after " + std::to_string(done_) + " of " +
+                           std::to_string(total_) + " measurements";
+        std::vector<std::string> undone;
+        if (carefulSkipped_)
+            undone.push_back("the careful figures of " + std::string(carefulSkipped_.command->name) + " (round " +
+                             std::to_string(carefulSkipped_.round % args_.repeat + 1) + " on CPU " +
+                             std::to_string(carefulSkipped_.cpu) + ")");
+        if (done_ < total_) {
+            std::string from = stoppedBefore_ ? " from " + std::string(stoppedBefore_.command->name) + " in round " +
+                                                    std::to_string(stoppedBefore_.round % args_.repeat + 1) +
+                                                    " on CPU " + std::to_string(stoppedBefore_.cpu) + " on"
+                                              : "";
+            const bool one = total_ - done_ == 1;
+            undone.push_back(std::to_string(total_ - done_) + (one ? " measurement" : " measurements") +
+                             (CarefulFiguresAhead() ? (one ? " with its careful figures" : " with their careful figures") : "") +
+                             from);
+        }
+        if (undone.empty()) return note + "; nothing was left undone";
+        note += "; left undone: " + undone[0];
+        if (undone.size() > 1) note += ", and " + undone[1];
+        return note;
     }
 
     // One measurement: shown as under way, timed, its block written at once
     // and kept for the summary and the careful figures.
     bool RunCommandAt(size_t round, size_t position, int cpu) {
         const Command* command = args_.commands[position];
-        progress_.Show(console::ProgressText(done_, total_, command->name,
-                                             timeLeft_.Before(round, rounds_, position),
-                                             progress_.Columns()));
+        ShowStage(command->name, round, position, console::TimeLeft::Stage::Command);
         const uint64_t uncleanBefore = PairsSoFar().unclean;
         double start = Now();
         command->run();
@@ -162,12 +246,47 @@ private:
         NoteUncleanPairs(progress_, command->name, PairsSoFar().unclean - uncleanBefore);
         console::Block block = console::TakeBlock(command);
         block.cpu = cpu;
+        block.round = round % args_.repeat + 1;
         ++done_;
         progress_.Clear();
-        if (!Write(console::RenderBlock(block, args_.json, args_.cpusGiven))) return false;
+        if (!WriteBlock(block)) return false;
         if (args_.summary) summary_.Add(block);
-        if (args_.precise && command->precise) MeasurePreciseBeside(block);
+        if (!args_.precise || !command->precise) return true;
+        // A signal during the measurement lets it finish; its careful
+        // figures are a stage of their own, not yet under way.
+        if (interrupted) {
+            carefulSkipped_ = Step{command, round, cpu, position};
+            return true;
+        }
+        ShowStage("careful figures of " + std::string(command->name), round, position,
+                  console::TimeLeft::Stage::Careful);
+        start = Now();
+        MeasurePreciseBeside(block);
+        timeLeft_.RecordCareful(position, Now() - start);
+        progress_.Clear();
         return true;
+    }
+
+    // A block in the run's format. Prometheus' exposition is written whole
+    // at the end, so that a textfile collector never reads half of one.
+    bool WriteBlock(const console::Block& block) {
+        switch (args_.format) {
+            case console::Format::Text:
+            case console::Format::Json:
+                return Write(console::RenderBlock(block, args_.json, args_.cpusGiven));
+            case console::Format::Csv:
+                return Write(CsvHeaderOnce() + console::BlockCsv(block));
+            case console::Format::Prometheus:
+                exposition_.Add(block);
+                return true;
+        }
+        return true;
+    }
+
+    std::string CsvHeaderOnce() {
+        if (csvHeaderWritten_) return "";
+        csvHeaderWritten_ = true;
+        return console::CsvHeader();
     }
 
     // The block's careful figures, each paired with the designed reading of
@@ -184,12 +303,28 @@ private:
             double designed = line >= 0 && static_cast<size_t>(line) < block.values.size()
                                   ? block.values[static_cast<size_t>(line)]
                                   : NAN;
-            precise_.push_back({command, designed, f, block.cpu});
+            precise_.push_back({command, designed, f, block.cpu, block.round, args_.precise});
         }
     }
 
-    // After the blocks: the careful figures, then the summary.
+    // After the blocks: the careful figures, then the summary. CSV and
+    // Prometheus carry no summary: a spreadsheet or a query makes its own
+    // from the rows.
     bool WriteEnd() {
+        if (args_.format == console::Format::Csv) {
+            std::string out;
+            for (const console::PreciseRow& row : precise_) out += CsvHeaderOnce() + console::PreciseCsv(row);
+            return Write(out);
+        }
+        if (args_.format == console::Format::Prometheus) {
+            for (const console::PreciseRow& row : precise_) exposition_.Add(row);
+            console::RunFacts facts = facts_;
+            facts.endedAt = WallClock();
+            facts.seconds = Now() - started_;
+            facts.complete = !interrupted;
+            facts.precise = args_.precise;
+            return Write(exposition_.Text(facts));
+        }
         if (args_.precise && !precise_.empty()) {
             std::string out;
             if (args_.json)
@@ -204,11 +339,16 @@ private:
 
     const console::Arguments& args_;
     const std::vector<int>& cpus_;
+    const console::RunFacts facts_;
+    const double started_ = Now();
+    console::Exposition exposition_;
+    bool csvHeaderWritten_ = false;
     const size_t rounds_, total_;
     console::ProgressLine progress_;
     console::TimeLeft timeLeft_;
     console::Summary summary_;
     size_t done_ = 0;
+    Step stoppedBefore_{}, carefulSkipped_{};
     PreciseClocks clocks_{};
     std::vector<console::PreciseRow> precise_;
 };
@@ -260,9 +400,26 @@ int main(int argc, char** argv) {
     }
     const std::string nothing = console::NothingRunsNote(args);
     if (!nothing.empty()) std::fprintf(stderr, "%s\n", nothing.c_str());
+    // JSON opens with its context: which machine, CPUs and conditions the
+    // records after it come from, and the run they make up. A run that
+    // measures nothing writes no records at all. --info with commands puts
+    // the same before the lines; Prometheus gives it as gauges of its own.
+    console::RunFacts facts;
+    facts.version = ZENTORIK_VERSION;
+    if (args.json || args.info || args.format == console::Format::Prometheus) {
+        console::MachineInfo info = console::GatherInfo(cpus);
+        facts.vendor = info.cpu.vendor;
+        facts.brand = info.cpu.brand;
+        facts.counterMHz = info.kernelCalibrationMHz;
+        facts.priorityGranted = info.niceRaised && info.realtimeRaised;
+        std::string opening;
+        if (args.json && nothing.empty()) opening = console::InfoJson(info, RunJson(args, cpus)) + "\n";
+        else if (args.info && args.format == console::Format::Text) opening = console::InfoText(info) + "\n";
+        if (!opening.empty() && !Write(opening)) return 1;
+    }
     console::SetRawOutput(args.raw);
     CatchInterrupt();
-    const int status = Runner(args, cpus).Run();
+    const int status = Runner(args, cpus, facts).Run();
     // An interrupted run ends as Ctrl-C ends it (130); SIGTERM has its own
     // status, 128 + 15, as a shell shows it.
     return status == 130 && interrupted == SIGTERM ? 128 + SIGTERM : status;

@@ -46,10 +46,20 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, d
 
 std::string PreciseJson(const PreciseRow& row) {
     const PreciseFigure& f = row.figure;
-    std::string cpu = row.cpu >= 0 ? ",\"cpu\":" + std::to_string(row.cpu) : "";
-    return "{\"name\":" + JsonString(row.command->name) + cpu + ",\"quantity\":" + JsonString(f.quantity) +
-           ",\"designed\":" + JsonNumber(row.designed) + ",\"precise\":" + JsonNumber(f.value) +
-           ",\"unit\":" + JsonString(f.unit) + ",\"core_clocks\":" + JsonNumber(f.coreClocks) +
+    const int line = row.command->LineIndex(f.beside);
+    std::string lineNumber = "null", label = "null", designedUnit = "null";
+    if (line >= 0) {
+        lineNumber = std::to_string(line + 1);
+        label = JsonString(ValueLineLabel(*row.command, static_cast<size_t>(line)));
+        designedUnit = JsonString(f.beside->unit);
+    }
+    return "{\"type\":\"precise\"" + JsonRoundAndCpu(row.round, row.cpu) +
+           ",\"id\":" + JsonMenuId(row.command) + ",\"name\":" + JsonString(row.command->name) +
+           ",\"quantity\":" + JsonString(f.quantity) + ",\"k\":" + std::to_string(row.repeats) +
+           ",\"line\":" + lineNumber + ",\"label\":" + label +
+           ",\"designed\":" + JsonNumber(row.designed) + ",\"designed_unit\":" + designedUnit +
+           ",\"precise\":" + JsonNumber(f.value) + ",\"unit\":" + JsonString(f.unit) +
+           ",\"core_clocks\":" + JsonNumber(f.coreClocks) +
            ",\"spread_percent\":" + JsonNumber(f.spreadPercent) + "}";
 }
 

@@ -16,6 +16,8 @@ struct PreciseRow {
     double designed;
     PreciseFigure figure;
     int cpu = -1;  // the CPU it was measured on, or -1
+    size_t round = 0;    // the round of the block it stands beside, from 1; 0: not known
+    unsigned repeats = 0;  // K: runs of each loop of its pair
 };
 
 // The rows as one table after a line that says how they were made; with
@@ -24,7 +26,10 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, d
                         bool labelCpus = false);
 
 // One row as one JSON object, without the newline:
-// {"name":..,"cpu":..,"quantity":..,"designed":..,"precise":..,"unit":..,"core_clocks":..,"spread_percent":..}.
+// {"type":"precise","round":..,"cpu":..,"id":..,"name":..,"quantity":..,"k":..,
+//  "line":..,"label":..,"designed":..,"designed_unit":..,"precise":..,"unit":..,
+//  "core_clocks":..,"spread_percent":..}; "line", "label" and "designed_unit"
+// are null for a figure that stands beside no value line.
 std::string PreciseJson(const PreciseRow& row);
 
 }  // namespace console

@@ -46,18 +46,62 @@ double TimeLeft::Expected(size_t position) const {
     return command ? command->ExpectedSeconds() : 0.0;
 }
 
+double TimeLeft::CarefulGuess(size_t position) const {
+    const Command* command = commands_[position];
+    if (!precise_ || !command || !command->precise) return 0.0;
+    return kCarefulBaseSeconds + kCarefulPerRunSeconds * static_cast<double>(precise_);
+}
+
+double TimeLeft::ExpectedCareful(size_t position) const {
+    if (carefulRuns_[position])
+        return carefulSeconds_[position] / static_cast<double>(carefulRuns_[position]);
+    // The guess is one figure for every command; how far off it was for the
+    // commands measured so far is the best word on the others.
+    double measured = 0, guessed = 0;
+    for (size_t i = 0; i < commands_.size(); ++i)
+        if (carefulRuns_[i]) {
+            measured += carefulSeconds_[i] / static_cast<double>(carefulRuns_[i]);
+            guessed += CarefulGuess(i);
+        }
+    const double scale = guessed > 0 ? measured / guessed : 1.0;
+    return CarefulGuess(position) * scale;
+}
+
+double TimeLeft::ExpectedClocks() const {
+    if (!precise_) return 0.0;
+    return clocksRuns_ ? clocksSeconds_ / static_cast<double>(clocksRuns_) : kClocksSeconds;
+}
+
 void TimeLeft::Record(size_t position, double seconds) {
     seconds_[position] += seconds;
     ++runs_[position];
 }
 
-double TimeLeft::Before(size_t round, size_t rounds, size_t position) const {
-    double thisRound = 0, wholeRound = 0;
+void TimeLeft::RecordCareful(size_t position, double seconds) {
+    carefulSeconds_[position] += seconds;
+    ++carefulRuns_[position];
+}
+
+void TimeLeft::RecordClocks(double seconds) {
+    clocksSeconds_ += seconds;
+    ++clocksRuns_;
+}
+
+double TimeLeft::Before(size_t round, size_t rounds, size_t position, Stage stage) const {
+    if (stage == Stage::Clocks) position = 0;
+    double thisRound = stage == Stage::Clocks ? ExpectedClocks() : 0.0, wholeRound = 0;
     for (size_t i = 0; i < commands_.size(); ++i) {
-        wholeRound += Expected(i);
-        if (i >= position) thisRound += Expected(i);
+        const double command = Expected(i), careful = ExpectedCareful(i);
+        wholeRound += command + careful;
+        if (i > position || (i == position && stage != Stage::Careful)) thisRound += command;
+        if (i >= position) thisRound += careful;
     }
-    return thisRound + wholeRound * static_cast<double>(rounds - round - 1);
+    // The clocks are measured again on every CPU after this one.
+    size_t cpuStarts = 0;
+    for (size_t r = round + 1; r < rounds; ++r)
+        if (r % repeat_ == 0) ++cpuStarts;
+    return thisRound + wholeRound * static_cast<double>(rounds - round - 1) +
+           ExpectedClocks() * static_cast<double>(cpuStarts);
 }
 
 namespace {

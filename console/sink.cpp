@@ -19,6 +19,7 @@ Block TakeBlock(const Command* command) {
     Block block = std::move(pending);
     pending = Block();
     block.command = command;
+    block.spread = TakeLineSpread();
     return block;
 }
 

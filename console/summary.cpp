@@ -61,15 +61,16 @@ std::string Summary::Text() const {
 }
 
 std::string Summary::Json() const {
-    std::string out = "{\"summary\":[";
+    // The summary stands for every round and CPU; each row for one CPU.
+    std::string out = "{\"type\":\"summary\"" + JsonRoundAndCpu(0, -1) + ",\"summary\":[";
     for (size_t i = 0; i < rows_.size(); ++i) {
         const Row& row = rows_[i];
         LineLabel what = DescribeValueLine(row.command, row.line);
         Statistics s = Describe(row.readings);
         auto number = [&](double v) { return s.finite > 0 ? JsonNumber(v) : std::string("null"); };
         out += i ? "," : "";
-        out += "{\"id\":" + JsonMenuId(row.command);
-        if (row.cpu >= 0) out += ",\"cpu\":" + std::to_string(row.cpu);
+        out += "{\"type\":\"summary_row\"" + JsonRoundAndCpu(0, row.cpu);
+        out += ",\"id\":" + JsonMenuId(row.command);
         out += ",\"name\":" + JsonName(row.command);
         out += ",\"line\":" + std::to_string(row.line + 1);
         out += ",\"label\":" + JsonString(what.label);

@@ -23,7 +23,9 @@ public:
     explicit Summary(bool labelCpus = false) : labelCpus_(labelCpus) {}
     void Add(const Block& block);
     std::string Text() const;  // a table, one row per value line
-    std::string Json() const;  // one object, {"summary":[..]}, without the newline
+    // One object, {"type":"summary",..,"summary":[..]}, without the newline;
+    // each row a {"type":"summary_row",..} of its own.
+    std::string Json() const;
 
     struct Row {
         const Command* command;

@@ -4,11 +4,21 @@ _zentorik() {
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
     local names="or-asm or-compiled frequency takt mips flops core-clock"
-    local options="--repeat --repeat= --json --summary --precise --precise= --cpu --cpu= --info --raw -h --help --version --"
+    local options="--repeat --repeat= --json --format --format= --summary --precise --precise= --cpu --cpu= --info --raw -h --help --version --"
 
     # A count or a CPU list follows: there is nothing to offer. After a bare
     # --precise the next word may be its count K (1 to 10000) or a command:
     # the commands are offered, as anywhere else.
+    # After --format, its names.
+    local formats="text json csv prometheus"
+    if [[ $prev == --format ]]; then
+        COMPREPLY=($(compgen -W "$formats" -- "$cur"))
+        return
+    fi
+    if [[ $cur == --format=* ]]; then
+        COMPREPLY=($(compgen -W "$(printf -- '--format=%s ' $formats)" -- "$cur"))
+        return
+    fi
     if [[ $prev == --repeat || $cur == --repeat=* || $cur == --precise=* ||
           $prev == --cpu || $cur == --cpu=* ]]; then
         COMPREPLY=()
@@ -23,10 +33,10 @@ _zentorik() {
     done
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
-        # "--repeat=", "--precise=" and "--cpu=" take their value in the same
-        # word: no space after them.
+        # "--repeat=", "--precise=", "--cpu=" and "--format=" take their
+        # value in the same word: no space after them.
         [[ ${#COMPREPLY[@]} -eq 1 && ( ${COMPREPLY[0]} == --repeat= || ${COMPREPLY[0]} == --precise= ||
-                                       ${COMPREPLY[0]} == --cpu= ) ]] &&
+                                       ${COMPREPLY[0]} == --cpu= || ${COMPREPLY[0]} == --format= ) ]] &&
             compopt -o nospace
     else
         COMPREPLY=($(compgen -W "$names" -- "$cur"))

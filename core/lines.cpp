@@ -1,5 +1,6 @@
 #include "lines.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -21,7 +22,18 @@ void AddValue(const char* format, double value) {
     AddStr(TempS);
 }
 
+namespace {
+double lineSpread = std::nan("");
+}
+
+double TakeLineSpread() {
+    double spread = lineSpread;
+    lineSpread = std::nan("");
+    return spread;
+}
+
 void AddValueWithSpread(const char* format, double value, double spread) {
+    lineSpread = spread;
     std::snprintf(TempS, sizeof TempS, format, value, spread);
     NoteValue(value);
     AddStr(TempS);

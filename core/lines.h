@@ -10,7 +10,7 @@ void AddText(const char* text);
 void AddValue(const char* format, double value);
 
 // A value line with a second number, its spread, after the value; only the
-// value is noted.
+// value is noted, and the spread kept for TakeLineSpread (core/zentorik.h).
 void AddValueWithSpread(const char* format, double value, double spread);
 
 // Appends the empty line that closes every block.

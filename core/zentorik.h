@@ -24,6 +24,11 @@ void AddStr(const char* text);
 // the printed text. Each front end links exactly one implementation.
 void NoteValue(double value);
 
+// The spread a value line printed beside its value (core-clock's), NaN when
+// no line has printed one since the last call. A front end that keeps the
+// values reads it once the measurement has returned; the window never does.
+double TakeLineSpread();
+
 using Measurement = void (*)();
 
 // The careful figures of a measurement (core/precise.h), appended to `out`.

@@ -5,7 +5,8 @@
 #   install-deps.sh package  also what makes the .deb: dpkg-deb and
 #                            dpkg-shlibdeps
 #   install-deps.sh linux    also the tests: GoogleTest (as CMake's
-#                            find_package finds it) and python3
+#                            find_package finds it), python3, and Debian's
+#                            python3-jsonschema and python3-prometheus-client
 #   install-deps.sh windows  also MinGW-w64, Wine, Xvfb and the rest of the
 #                            Windows builds and their tests
 # Each tool is looked for itself, on any system. Only when something is
@@ -38,6 +39,13 @@ gtest_found() {
   return $found
 }
 
+# A module of Debian's own Python: the tests that need one run it with
+# /usr/bin/python3, which sees Debian's python3-* packages (the python3 on
+# PATH may be another interpreter that does not).
+debian_python_has() {
+  [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import $1" >/dev/null 2>&1
+}
+
 # What is needed: what it is # how to tell it is there # the Debian package.
 needs=(
   "cmake#has cmake#cmake"
@@ -52,6 +60,8 @@ if [ "$mode" = linux ] || [ "$mode" = windows ]; then
   needs+=(
     "GoogleTest, found by CMake's find_package(GTest)#gtest_found#libgtest-dev"
     "python3#has python3#python3"
+    "jsonschema for /usr/bin/python3, for the records' schema test#debian_python_has jsonschema#python3-jsonschema"
+    "prometheus_client for /usr/bin/python3, for the exposition test#debian_python_has prometheus_client#python3-prometheus-client"
   )
 fi
 if [ "$mode" = windows ]; then

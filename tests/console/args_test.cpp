@@ -136,7 +136,52 @@ INSTANTIATE_TEST_SUITE_P(
                       // a bare --precise leaves a word outside K's range to be a command
                       Rejected{{"--precise", "99999999999"}, "99999999999"},
                       Rejected{{"--precise", "-5"}, "-5"},
-                      Rejected{{"--cpu"}, "--cpu"}, Rejected{{"--cpus=0"}, "--cpus=0"}));
+                      Rejected{{"--cpu"}, "--cpu"}, Rejected{{"--cpus=0"}, "--cpus=0"},
+                      // formats: the four names, exactly; every one but text is UTF-8
+                      Rejected{{"--format"}, "--format"}, Rejected{{"--format", "xml"}, "xml"},
+                      Rejected{{"--format=Json"}, "Json"}, Rejected{{"--format="}, ""},
+                      Rejected{{"--raw", "--format", "csv"}, "--raw"},
+                      Rejected{{"--format=prometheus", "--raw"}, "--raw"}));
+
+// --json and --format json are one choice; the last of them wins; --info with
+// commands opens the run instead of replacing it.
+TEST(Format, TheLastChoiceWinsAndJsonIsOneOfThem) {
+    struct Case {
+        Words words;
+        console::Format format;
+        bool json;
+    } cases[] = {
+        {{}, console::Format::Text, false},
+        {{"--json"}, console::Format::Json, true},
+        {{"--format", "json"}, console::Format::Json, true},
+        {{"--json", "--format=csv"}, console::Format::Csv, false},
+        {{"--format=prometheus", "--json"}, console::Format::Json, true},
+        {{"--format", "csv", "--format", "text"}, console::Format::Text, false},
+        {{"--raw", "--format", "text"}, console::Format::Text, false},
+    };
+    for (const Case& c : cases) {
+        console::Arguments args = console::ParseArguments(c.words);
+        ASSERT_EQ(args.action, Action::Run) << args.error;
+        EXPECT_EQ(args.format, c.format) << ::testing::PrintToString(c.words);
+        EXPECT_EQ(args.json, c.json) << ::testing::PrintToString(c.words);
+    }
+    EXPECT_EQ(console::ParseArguments({"--info"}).action, Action::Info);
+    EXPECT_EQ(console::ParseArguments({"--info", "--json"}).action, Action::Info);
+    EXPECT_EQ(console::ParseArguments({"--info", "--cpu=0", "--format", "csv"}).action, Action::Info);
+    for (const Words& words : {Words{"--info", "takt"}, Words{"mips", "--info", "--format=csv"}}) {
+        console::Arguments args = console::ParseArguments(words);
+        EXPECT_EQ(args.action, Action::Run) << args.error;
+        EXPECT_TRUE(args.info);
+        EXPECT_EQ(args.commands.size(), 1u);
+    }
+    // What only a run means makes it a run of every command.
+    for (const Words& words : {Words{"--info", "--repeat", "2"}, Words{"--precise", "--info"},
+                               Words{"--summary", "--info", "--json"}}) {
+        console::Arguments args = console::ParseArguments(words);
+        EXPECT_EQ(args.action, Action::Run) << args.error;
+        EXPECT_EQ(args.commands.size(), kAll.size());
+    }
+}
 
 // Every option that takes a value takes it as the next word and after '=',
 // with the same meaning and the same faults.
@@ -161,6 +206,7 @@ TEST_P(OptionForms, SpacedAndJoinedMeanTheSame) {
         EXPECT_EQ(a.cpusGiven, b.cpusGiven);
         EXPECT_EQ(a.cpus, b.cpus);
         EXPECT_EQ(a.json, b.json);
+        EXPECT_EQ(a.format, b.format);
         EXPECT_EQ(Names(a.commands), Names(b.commands));
         // and the value was taken: not left over as a command
         if (a.action == Action::Run) {
@@ -178,7 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Forms{"--precise", "1"}, Forms{"--precise", "5"}, Forms{"--precise", "021"},
                       Forms{"--precise", "10000"},
                       Forms{"--cpu", "0"}, Forms{"--cpu", "0,2-5"}, Forms{"--cpu", "all"},
-                      Forms{"--cpu", "bogus"}));  // checked after the line is read, in both forms
+                      Forms{"--cpu", "bogus"},  // checked after the line is read, in both forms
+                      Forms{"--format", "csv"}, Forms{"--format", "prometheus"},
+                      Forms{"--format", "json"}, Forms{"--format", "CSV"}, Forms{"--format", ""}));
 
 // Nothing bound to a measurement: silent, as on the menu, unless the caller
 // asked for JSON or careful figures.
@@ -205,6 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Note{{"--json", "40003"}, true}, Note{{"--json", "--summary", "0", "101"}, true},
                       Note{{"--precise", "0"}, true}, Note{{"--precise", "5", "40003"}, true},
                       Note{{"--precise=5", "10001"}, true},
+                      Note{{"--format=csv", "40003"}, true}, Note{{"--format", "prometheus", "0"}, true},
+                      Note{{"--format=text", "0"}, false},
                       Note{{"--json", "40003", "takt"}, false},  // takt ran
                       Note{{"--json"}, false}, Note{{"--precise"}, false},  // everything ran
                       Note{{"--json", "--info"}, false}, Note{{"--json", "--help", "0"}, false},
@@ -248,7 +298,7 @@ TEST(Help, ShowsEveryOptionInEveryFormTheParserTakes) {
     Words forms = HelpOptionForms();
     for (const char* form : {"-h", "--help", "--version", "--repeat N", "--repeat=N", "--json",
                              "--summary", "--precise [K]", "--precise=K", "--cpu LIST", "--cpu=LIST",
-                             "--info", "--raw", "--"})
+                             "--info", "--raw", "--format F", "--format=F", "--"})
         EXPECT_NE(std::find(forms.begin(), forms.end(), form), forms.end()) << form;
     for (std::string form : forms) {
         Words words;
@@ -264,6 +314,10 @@ TEST(Help, ShowsEveryOptionInEveryFormTheParserTakes) {
             words = {"--cpu", "0"};
         else if (form == "--cpu=LIST")
             words = {"--cpu=0"};
+        else if (form == "--format F")
+            words = {"--format", "csv"};
+        else if (form == "--format=F")
+            words = {"--format=csv"};
         else
             words = {form};
         EXPECT_NE(console::ParseArguments(words).action, Action::Error) << form;

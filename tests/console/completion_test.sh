@@ -47,6 +47,8 @@ expect "nothing for the list after --cpu" "" zentorik --cpu ""
 expect "names after --precise, whose count is optional" "$help_names" zentorik --precise ""
 expect "nothing for the count in --precise=" "" zentorik --precise=
 expect "nothing for the list in --cpu=" "" zentorik --cpu=
+expect "the formats after --format" "text json csv prometheus" zentorik --format ""
+expect "a format by its start in --format=" "--format=csv" zentorik --format=c
 expect "after --, names only" "" zentorik -- --
 expect "after --, names" "frequency flops" zentorik -- f
 echo "$failed failed"

@@ -10,6 +10,7 @@ endif()
 include(GNUInstallDirs)
 foreach(path "${CMAKE_INSTALL_BINDIR}/zentorik"
              "${CMAKE_INSTALL_MANDIR}/man1/zentorik.1.gz"
+             "${CMAKE_INSTALL_MANDIR}/man5/zentorik-json.5.gz"
              "${CMAKE_INSTALL_DATADIR}/bash-completion/completions/zentorik"
              "${CMAKE_INSTALL_DATADIR}/doc/zentorik/copyright"
              "${CMAKE_INSTALL_DATADIR}/doc/zentorik/changelog.Debian.gz")

@@ -25,7 +25,11 @@ def run(*words):
         raise AssertionError("exit %d: %s" % (done.returncode, done.stderr.decode()))
     text = done.stdout.decode("utf-8")
     assert text.endswith("\n"), text
-    return [json.loads(line) for line in text.splitlines()]
+    records = [json.loads(line) for line in text.splitlines()]
+    # Every JSON run opens with its context; the records that follow it are
+    # what the tests below look at.
+    assert records[0]["type"] == "context", records[0]
+    return records[1:]
 
 
 def printed_number(line):
@@ -39,7 +43,11 @@ def printed_number(line):
 
 class Blocks(unittest.TestCase):
     def check_block(self, block, name, ident, values):
-        self.assertEqual(set(block), {"id", "cpu", "name", "title", "lines", "values"})
+        # The keys scripts read before records said their type, and the new ones beside them.
+        self.assertEqual(set(block), {"type", "round", "id", "cpu", "name", "title", "lines", "values",
+                                      "readings"})
+        self.assertEqual(block["type"], "block")
+        self.assertEqual([r["value"] for r in block["readings"]], block["values"])
         self.assertEqual(block["id"], ident)
         self.assertEqual(block["name"], name)
         self.assertEqual(block["title"], block["lines"][0])
@@ -73,7 +81,8 @@ class Blocks(unittest.TestCase):
 
 
 class Precise(unittest.TestCase):
-    ROW_KEYS = {"name", "cpu", "quantity", "designed", "precise", "unit", "core_clocks", "spread_percent"}
+    ROW_KEYS = {"name", "cpu", "quantity", "designed", "precise", "unit", "core_clocks", "spread_percent",
+                "type", "round", "id", "k", "line", "label", "designed_unit"}
 
     def test_rows_after_the_blocks_beside_the_designed_readings(self):
         objects = run("--json", "--precise=3", "mips", "core-clock", "takt")

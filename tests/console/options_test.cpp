@@ -3,6 +3,7 @@
 // every case here runs only a few.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -110,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RepeatOverNothing,
     ::testing::Values(Silent{{"--repeat", "1000000", "40003"}, ""},
                       Silent{{"--repeat=1000000", "--json", "40008", "101"}, "", kNothingRan},
-                      Silent{{"--repeat", "1000000", "--json", "--summary", "0"}, "{\"summary\":[]}\n",
+                      Silent{{"--repeat", "1000000", "--json", "--summary", "0"},
+                             "{\"type\":\"summary\",\"round\":null,\"cpu\":null,\"summary\":[]}\n",
                              kNothingRan},
                       // careful figures of nothing: no table, and the note
                       Silent{{"--precise", "0"}, "", kNothingRan},
@@ -190,6 +192,59 @@ TEST_P(Interrupt, FinishesTheMeasurementUnderWayAndStops) {
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupt,
                          ::testing::Values(Stop{SIGINT, 130}, Stop{SIGTERM, 143}));
 
+// A signal at each stage of a careful run: the stage under way finishes,
+// whatever was measured is written (careful figures included), and the one
+// line on standard error says what was left undone. The run: the careful
+// clocks (0.5 s of intervals), or-asm (about 0.5 s), or-asm's figures
+// (K = 5000: about half a second), takt and its figures.
+struct CarefulStop {
+    const char* label;
+    int signal;
+    int afterLines;  // of JSON records out: 1 is the context, 2 or-asm's block
+    int delayMs;
+    std::vector<std::string> records;  // the types and names written, in order
+    std::vector<std::string> said;     // parts of the line on standard error
+};
+
+class CarefulInterrupt : public ::testing::TestWithParam<CarefulStop> {};
+
+TEST_P(CarefulInterrupt, WritesWhatWasMeasuredAndSaysWhatWasNot) {
+    RunOptions options;
+    options.interruptSignal = GetParam().signal;
+    options.interruptAfterLines = GetParam().afterLines;
+    options.interruptDelayMs = GetParam().delayMs;
+    RunResult r = RunZentorik({"--json", "--precise=5000", "or-asm", "takt"}, options);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, GetParam().signal == SIGTERM ? 143 : 130) << r.err;
+    std::vector<std::string> records;
+    for (const std::string& line : SplitLines(r.out)) {
+        size_t type = line.find("\"type\":\""), name = line.find("\"name\":\"");
+        std::string record = line.substr(type + 8, line.find('"', type + 8) - type - 8);
+        if (name != std::string::npos) record += " " + line.substr(name + 8, line.find('"', name + 8) - name - 8);
+        if (records.empty() || records.back() != record) records.push_back(record);  // rows of one command as one
+    }
+    EXPECT_EQ(records, GetParam().records) << r.out;
+    for (const std::string& part : GetParam().said) EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, CarefulInterrupt,
+    ::testing::Values(
+        // During the clocks: nothing measured, everything left.
+        CarefulStop{"int_in_the_clocks", SIGINT, 1, 150, {"context"},
+                    {"interrupted after 0 of 2 measurements", "2 measurements with their careful figures from or-asm in round 1 on CPU"}},
+        // During or-asm: its block, not its figures, which had not begun.
+        CarefulStop{"term_in_a_measurement", SIGTERM, 1, 750, {"context", "block or-asm"},
+                    {"after 1 of 2", "the careful figures of or-asm (round 1 on CPU",
+                     "1 measurement with its careful figures from takt"}},
+        // During or-asm's figures: they finish and are written.
+        CarefulStop{"int_in_the_careful_figures", SIGINT, 2, 150, {"context", "block or-asm", "precise or-asm"},
+                    {"after 1 of 2", "left undone: 1 measurement with its careful figures from takt"}},
+        CarefulStop{"term_in_the_careful_figures", SIGTERM, 2, 150, {"context", "block or-asm", "precise or-asm"},
+                    {"after 1 of 2", "from takt in round 1 on CPU"}}),
+    [](const ::testing::TestParamInfo<CarefulStop>& info) { return std::string(info.param.label); });
+
 // A caller that started it with the signal ignored meant it: the run goes on.
 TEST(Interrupt, ASignalIgnoredAtTheStartStaysIgnored) {
     for (int number : {SIGINT, SIGTERM}) {
@@ -239,5 +294,33 @@ TEST_P(Progress, OnATerminalForMoreThanOneMeasurement) {
 INSTANTIATE_TEST_SUITE_P(Cases, Progress,
                          ::testing::Values(ProgressCase{{"takt", "frequency"}, 6, true},
                                            ProgressCase{{"takt", "40003", "101"}, 3, false}));
+
+// --info with commands: the description first, then the run's blocks.
+TEST(Info, WithCommandsOpensTheRun) {
+    RunResult r = RunZentorik({"--info", "takt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = SplitLines(r.out);
+    ASSERT_GE(lines.size(), 4u) << r.out;
+    EXPECT_EQ(lines.front().rfind("vendor", 0), 0u) << r.out;
+    EXPECT_EQ(lines[lines.size() - 3], "**** Определение длины такта процессора ****") << r.out;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "**** Определение длины такта процессора ****"), 1);
+}
+
+// With careful figures even one measurement has stages worth a line, and
+// each is shown while it runs: nothing goes undrawn for half a second.
+TEST(Progress, StaysDrawnThroughTheCarefulStages) {
+    RunOptions options;
+    options.stderrTerminal = true;
+    RunResult r = RunZentorik({"--precise=2000", "or-asm"}, options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const size_t clocks = r.err.find("0/1 done, now the careful figures' clocks, about ");
+    const size_t measuring = r.err.find("0/1 done, now or-asm, about ");
+    const size_t figures = r.err.find("1/1 done, now careful figures of or-asm, about ");
+    ASSERT_NE(clocks, std::string::npos) << r.err;
+    ASSERT_NE(measuring, std::string::npos) << r.err;
+    ASSERT_NE(figures, std::string::npos) << r.err;
+    EXPECT_LT(clocks, measuring);
+    EXPECT_LT(measuring, figures);
+}
 
 }  // namespace

@@ -30,16 +30,36 @@ TEST(BlockJson, EscapesTheTextsAndWritesNullForValuesNotFinite) {
     block.lines = {"**** Определение MIPS процессора ****", "  MIPS процессора равно inf mMIPS.",
                    "quote \" backslash \\ tab \t bell \x07 del \x7F", ""};
     block.values = {kInf, 1.5, kNaN};
+    block.round = 2;
+    block.cpu = 3;
     EXPECT_EQ(console::BlockJson(block),
-              "{\"id\":40011,\"name\":\"mips\",\"title\":\"**** Определение MIPS процессора ****\","
+              "{\"type\":\"block\",\"round\":2,\"cpu\":3,\"id\":40011,\"name\":\"mips\","
+              "\"title\":\"**** Определение MIPS процессора ****\","
               "\"lines\":[\"**** Определение MIPS процессора ****\",\"  MIPS процессора равно inf mMIPS.\","
               "\"quote \\\" backslash \\\\ tab \\t bell \\u0007 del \\u007F\",\"\"],"
-              "\"values\":[null,1.5,null]}");
+              "\"values\":[null,1.5,null],"
+              // An infinite rate is the clamped reading of MIPS; lines past
+              // the command's own are labelled by number.
+              "\"readings\":[{\"line\":1,\"label\":\"mips\",\"value\":null,\"unit\":\"MIPS\",\"clamped\":true},"
+              "{\"line\":2,\"label\":\"mips line 2\",\"value\":1.5,\"unit\":\"\",\"clamped\":false},"
+              "{\"line\":3,\"label\":\"mips line 3\",\"value\":null,\"unit\":\"\",\"clamped\":false}]}");
     block.command = CommandNamed("core-clock");
     block.lines = {};
-    block.values = {};
+    block.values = {3000.5};
+    block.spread = 12.25;
+    block.round = 0;
+    block.cpu = -1;
     EXPECT_EQ(console::BlockJson(block),
-              "{\"id\":null,\"name\":\"core-clock\",\"title\":\"\",\"lines\":[],\"values\":[]}");
+              "{\"type\":\"block\",\"round\":null,\"cpu\":null,\"id\":null,\"name\":\"core-clock\","
+              "\"title\":\"\",\"lines\":[],\"values\":[3000.5],\"readings\":[{\"line\":1,"
+              "\"label\":\"core-clock\",\"value\":3000.5,\"unit\":\"MHz\",\"clamped\":false,\"spread\":12.25}]}");
+}
+
+TEST(RecordType, TheFirstKeyOfEveryRecord) {
+    EXPECT_EQ(console::RecordType("{\"type\":\"context\",\"schema\":1}"), "context");
+    EXPECT_EQ(console::RecordType(console::Summary().Json()), "summary");
+    for (const char* other : {"", "{}", "{\"id\":1,\"type\":\"block\"}", "{\"type\":\"block"})
+        EXPECT_EQ(console::RecordType(other), "") << other;
 }
 
 // What the benchmark reads: the command and the values, as they were.
@@ -75,10 +95,14 @@ TEST(ReadBlockJson, GivesBackTheCommandAndTheValues) {
         }
     }
     console::Block read;
-    for (const char* bad : {"", "{}", "{\"summary\":[]}", "{\"id\":1,\"name\":\"nope\",\"values\":[]}",
-                            "{\"id\":40001,\"name\":\"frequency\",\"values\":[1,}",
-                            "{\"id\":40001,\"name\":\"frequency\",\"values\":[x]}",
-                            "{\"id\":40001,\"name\":\"frequency\",\"values\":[1]"})
+    // The old layout, other records and broken ones are no blocks.
+    for (const char* bad : {"", "{}", "{\"type\":\"summary\",\"summary\":[]}",
+                            "{\"id\":40001,\"name\":\"frequency\",\"values\":[1]}",
+                            "{\"type\":\"precise\",\"name\":\"frequency\",\"values\":[1],\"readings\":[]}",
+                            "{\"type\":\"block\",\"name\":\"nope\",\"values\":[],\"readings\":[]}",
+                            "{\"type\":\"block\",\"name\":\"frequency\",\"values\":[1,],\"readings\":[]}",
+                            "{\"type\":\"block\",\"name\":\"frequency\",\"values\":[x],\"readings\":[]}",
+                            "{\"type\":\"block\",\"name\":\"frequency\",\"values\":[1]}"})
         EXPECT_FALSE(console::ReadBlockJson(bad, read)) << bad;
 }
 
@@ -96,17 +120,17 @@ TEST(Summary, RowsInFirstRunOrderAndNonFiniteReadingsCountedNotOrdered) {
     // Rows in the order their commands first ran; a reading that is not
     // finite is counted and left out of the order statistics.
     EXPECT_EQ(summary.Json(),
-              "{\"summary\":["
-              "{\"id\":40002,\"name\":\"takt\",\"line\":1,\"label\":\"takt\",\"count\":3,"
+              "{\"type\":\"summary\",\"round\":null,\"cpu\":null,\"summary\":["
+              "{\"type\":\"summary_row\",\"round\":null,\"cpu\":null,\"id\":40002,\"name\":\"takt\",\"line\":1,\"label\":\"takt\",\"count\":3,"
               "\"minimum\":0.2,\"median\":0.30000000000000004,\"maximum\":0.4,\"mad\":0.1,\"clamped\":0,"
               "\"unit\":\"ns\"},"
-              "{\"id\":40009,\"name\":\"or-asm\",\"line\":1,\"label\":\"or-asm 1: OR AL, BL\",\"count\":1,"
+              "{\"type\":\"summary_row\",\"round\":null,\"cpu\":null,\"id\":40009,\"name\":\"or-asm\",\"line\":1,\"label\":\"or-asm 1: OR AL, BL\",\"count\":1,"
               "\"minimum\":0.3,\"median\":0.3,\"maximum\":0.3,\"mad\":0,\"clamped\":0,\"unit\":\"ns\"},"
-              "{\"id\":40009,\"name\":\"or-asm\",\"line\":2,\"label\":\"or-asm 2: OR EBX, 0xAAAA\",\"count\":1,"
+              "{\"type\":\"summary_row\",\"round\":null,\"cpu\":null,\"id\":40009,\"name\":\"or-asm\",\"line\":2,\"label\":\"or-asm 2: OR EBX, 0xAAAA\",\"count\":1,"
               "\"minimum\":0.1,\"median\":0.1,\"maximum\":0.1,\"mad\":0,\"clamped\":0,\"unit\":\"ns\"},"
-              "{\"id\":40009,\"name\":\"or-asm\",\"line\":3,\"label\":\"or-asm 3: OR [v], 0xAAAA\",\"count\":1,"
+              "{\"type\":\"summary_row\",\"round\":null,\"cpu\":null,\"id\":40009,\"name\":\"or-asm\",\"line\":3,\"label\":\"or-asm 3: OR [v], 0xAAAA\",\"count\":1,"
               "\"minimum\":0.2,\"median\":0.2,\"maximum\":0.2,\"mad\":0,\"clamped\":0,\"unit\":\"ns\"},"
-              "{\"id\":40001,\"name\":\"frequency\",\"line\":1,\"label\":\"frequency\",\"count\":1,"
+              "{\"type\":\"summary_row\",\"round\":null,\"cpu\":null,\"id\":40001,\"name\":\"frequency\",\"line\":1,\"label\":\"frequency\",\"count\":1,"
               "\"minimum\":null,\"median\":null,\"maximum\":null,\"mad\":null,\"clamped\":0,"
               "\"unit\":\"MHz\"}]}");
 
@@ -142,7 +166,7 @@ TEST(Summary, ClampedReadingsAndRowsPerCpu) {
         EXPECT_NE(text.find(row), std::string::npos) << row << text;
 
     std::string json = summary.Json();
-    EXPECT_NE(json.find("{\"id\":40011,\"cpu\":5,"), std::string::npos) << json;
+    EXPECT_NE(json.find("{\"type\":\"summary_row\",\"round\":null,\"cpu\":5,\"id\":40011,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"mad\":0.125,\"clamped\":2,"), std::string::npos) << json;
     EXPECT_EQ(console::Summary().Text().substr(0, 10), "value line");  // no cpu column unasked
 }

@@ -158,9 +158,12 @@ def check_debian_files(c, name, root, version, maintainer):
     c.expect(os.path.isfile(os.path.join(doc, "copyright")), f"{name} has no /usr/share/doc/zentorik/copyright")
     man = os.path.join(root, "usr", "share", "man")
     pages = sorted(os.path.relpath(os.path.join(d, n), man) for d, _, names in os.walk(man) for n in names)
-    c.expect(pages == ["man1/zentorik.1.gz"], f"{name}: manual pages {pages}, not man1/zentorik.1.gz alone")
+    c.expect(pages == ["man1/zentorik.1.gz", "man5/zentorik-json.5.gz"],
+             f"{name}: manual pages {pages}, not man1/zentorik.1.gz and man5/zentorik-json.5.gz")
     for what, path, source in (
             ("manual page", os.path.join(man, "man1", "zentorik.1.gz"), os.path.join(REPO, "console", "zentorik.1")),
+            ("records' page", os.path.join(man, "man5", "zentorik-json.5.gz"),
+             os.path.join(REPO, "console", "zentorik-json.5")),
             ("changelog", os.path.join(doc, "changelog.Debian.gz"), None)):
         if not c.expect(os.path.isfile(path), f"{name} has no {what} {os.path.relpath(path, root)}"):
             continue

@@ -177,7 +177,7 @@ class SpoiltPackages(unittest.TestCase):
             (changed_after_sums, "sha256sum -c SHA256SUMS fails"),
             (deb_without_licence, "cmake --install"),
             (deb_wrong_version, "Version is"),
-            (deb_manual_uncompressed, "not man1/zentorik.1.gz alone"),
+            (deb_manual_uncompressed, "not man1/zentorik.1.gz and man5/zentorik-json.5.gz"),
             (deb_manual_with_time_stamp, "time stamp in its gzip header"),
             (deb_changelog_fast_compression, "highest level"),
             (deb_without_changelog, "has no changelog"),

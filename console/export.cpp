@@ -1,0 +1,198 @@
+#include "export.h"
+
+#include <cmath>
+
+#include "json.h"
+#include "summary.h"
+
+namespace console {
+
+namespace {
+
+// A CSV cell: quoted when it holds a comma, a quote or a line break, its
+// quotes doubled.
+std::string Cell(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string CsvNumber(double value) { return std::isfinite(value) ? JsonNumber(value) : ""; }
+
+std::string Row(const std::vector<std::string>& cells) {
+    std::string out;
+    for (size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + Cell(cells[i]);
+    return out + "\r\n";
+}
+
+std::string CpuCell(int cpu) { return cpu >= 0 ? std::to_string(cpu) : ""; }
+std::string RoundCell(size_t round) { return round ? std::to_string(round) : ""; }
+
+// A unit of the value lines and careful figures as a Prometheus name ends,
+// and the factor that takes a value to it.
+struct BaseUnit {
+    const char* unit;
+    const char* suffix;
+    double factor;
+};
+const BaseUnit kBaseUnits[] = {
+    {"MHz", "hertz", 1e6},
+    {"ns", "seconds", 1e-9},
+    {"MIPS", "instructions_per_second", 1e6},
+    {"MFLOPS", "operations_per_second", 1e6},
+    {"per clock", "per_clock", 1},
+};
+
+const BaseUnit* BaseOf(const std::string& unit) {
+    for (const BaseUnit& base : kBaseUnits)
+        if (unit == base.unit) return &base;
+    return nullptr;
+}
+
+// "instructions_per_second" as a HELP line says it.
+std::string Words(std::string suffix) {
+    for (char& c : suffix)
+        if (c == '_') c = ' ';
+    return suffix;
+}
+
+}  // namespace
+
+std::string CsvHeader() {
+    return Row({"type", "round", "cpu", "id", "name", "line", "label", "value", "unit", "clamped",
+                "spread", "k", "quantity", "core_clocks", "spread_percent"});
+}
+
+std::string BlockCsv(const Block& block) {
+    std::string out;
+    const std::string id = block.command && block.command->InWindow() ? std::to_string(block.command->id) : "";
+    const std::string name = block.command ? block.command->name : "";
+    for (size_t i = 0; i < block.values.size(); ++i) {
+        LineLabel what = DescribeValueLine(block.command, i);
+        const bool one = block.values.size() == 1;
+        out += Row({"block", RoundCell(block.round), CpuCell(block.cpu), id, name, std::to_string(i + 1),
+                    what.label, CsvNumber(block.values[i]), what.unit,
+                    block.values[i] == what.clampedReading ? "true" : "false",
+                    one ? CsvNumber(block.spread) : "", "", "", "", ""});
+    }
+    return out;
+}
+
+std::string PreciseCsv(const PreciseRow& row) {
+    const PreciseFigure& f = row.figure;
+    const int line = row.command->LineIndex(f.beside);
+    return Row({"precise", RoundCell(row.round), CpuCell(row.cpu),
+                row.command->InWindow() ? std::to_string(row.command->id) : "", row.command->name,
+                line >= 0 ? std::to_string(line + 1) : "",
+                line >= 0 ? ValueLineLabel(*row.command, static_cast<size_t>(line)) : "",
+                CsvNumber(f.value), f.unit, "", "", std::to_string(row.repeats), f.quantity,
+                CsvNumber(f.coreClocks), CsvNumber(f.spreadPercent)});
+}
+
+std::string PrometheusLabel(const std::string& value) {
+    std::string out = "\"";
+    for (char c : value) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '"') out += "\\\"";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    return out + "\"";
+}
+
+std::string PrometheusNumber(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
+    return JsonNumber(value);
+}
+
+void Exposition::Set(const std::string& name, const std::string& help, const std::string& labels,
+                     double value) {
+    Family* family = nullptr;
+    for (Family& f : families_)
+        if (f.name == name) family = &f;
+    if (!family) {
+        families_.push_back({name, help, {}});
+        family = &families_.back();
+    }
+    for (auto& sample : family->samples)
+        if (sample.first == labels) {
+            sample.second = value;  // a later round's reading
+            return;
+        }
+    family->samples.emplace_back(labels, value);
+}
+
+void Exposition::Add(const Block& block) {
+    if (!block.command) return;
+    for (size_t i = 0; i < block.values.size() && i < block.command->LineCount(); ++i) {
+        const ValueLine& facts = *block.command->lines[i];
+        const BaseUnit* base = BaseOf(facts.unit);
+        if (!base) continue;
+        const std::string labels = "cpu=" + PrometheusLabel(CpuCell(block.cpu)) +
+                                   ",command=" + PrometheusLabel(block.command->name) +
+                                   ",line=" + PrometheusLabel(std::to_string(i + 1)) +
+                                   ",quantity=" + PrometheusLabel(facts.what ? facts.what : block.command->name);
+        // The designed reading, an infinite rate included: the clamped
+        // gauge says when it is the clamped one.
+        Set(std::string("zentorik_reading_") + base->suffix,
+            std::string("A designed reading of the results list, in ") + Words(base->suffix) + ".", labels,
+            block.values[i] * base->factor);
+        Set("zentorik_reading_clamped", "1 when the reading is that of a pair whose difference was clamped to 0.",
+            labels, block.values[i] == ClampedReading(facts) ? 1 : 0);
+        if (block.values.size() == 1 && std::isfinite(block.spread))
+            Set(std::string("zentorik_reading_spread_") + base->suffix,
+                std::string("The spread printed beside a reading, in ") + Words(base->suffix) + ".", labels,
+                block.spread * base->factor);
+    }
+}
+
+void Exposition::Add(const PreciseRow& row) {
+    const PreciseFigure& f = row.figure;
+    const BaseUnit* base = BaseOf(f.unit);
+    if (!base) return;
+    const std::string labels = "cpu=" + PrometheusLabel(CpuCell(row.cpu)) +
+                               ",command=" + PrometheusLabel(row.command->name) +
+                               ",quantity=" + PrometheusLabel(f.quantity);
+    Set(std::string("zentorik_precise_") + base->suffix,
+        std::string("A careful figure beside the designed readings, in ") + Words(base->suffix) + ".", labels,
+        f.value * base->factor);
+    Set("zentorik_precise_core_clocks", "A careful figure in core clocks.", labels, f.coreClocks);
+    Set("zentorik_precise_spread_ratio", "The spread of a careful figure's readings, relative to it.",
+        labels, f.spreadPercent / 100);
+}
+
+std::string Exposition::Text(const RunFacts& facts) const {
+    std::string out;
+    auto family = [&out](const std::string& name, const std::string& help) {
+        out += "# HELP " + name + " " + help + "\n# TYPE " + name + " gauge\n";
+    };
+    family("zentorik_info", "The processor and the program the readings come from.");
+    out += "zentorik_info{vendor=" + PrometheusLabel(facts.vendor) + ",brand=" + PrometheusLabel(facts.brand) +
+           ",version=" + PrometheusLabel(facts.version) + "} 1\n";
+    if (facts.counterMHz > 0) {
+        family("zentorik_counter_hertz", "The time-stamp counter's rate as the kernel calibrated it.");
+        out += "zentorik_counter_hertz " + PrometheusNumber(facts.counterMHz * 1e6) + "\n";
+    }
+    family("zentorik_priority_raise_granted", "1 when the raised priority a measurement asks for was granted.");
+    out += "zentorik_priority_raise_granted " + std::string(facts.priorityGranted ? "1" : "0") + "\n";
+    family("zentorik_run_complete", "1 when every measurement asked for ran; 0 when a signal ended the run.");
+    out += "zentorik_run_complete " + std::string(facts.complete ? "1" : "0") + "\n";
+    family("zentorik_run_duration_seconds", "How long the run took.");
+    out += "zentorik_run_duration_seconds " + PrometheusNumber(facts.seconds) + "\n";
+    family("zentorik_run_timestamp_seconds", "When the run ended, in seconds since the epoch.");
+    out += "zentorik_run_timestamp_seconds " + PrometheusNumber(facts.endedAt) + "\n";
+    if (facts.precise) {
+        family("zentorik_precise_runs", "K: how many times each loop of a careful pair ran.");
+        out += "zentorik_precise_runs " + std::to_string(facts.precise) + "\n";
+    }
+    for (const Family& f : families_) {
+        family(f.name, f.help);
+        for (const auto& sample : f.samples)
+            out += f.name + "{" + sample.first + "} " + PrometheusNumber(sample.second) + "\n";
+    }
+    return out;
+}
+
+}  // namespace console

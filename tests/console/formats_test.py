@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""The console's records and exports, read back by the parsers the people who
+load them use: every JSON record against the JSON Schema (jsonschema), the
+CSV through Python's csv module and the Prometheus exposition through
+prometheus_client's own text parser.
+
+Usage: formats_test.py ZENTORIK RENDER_FORMATS SCHEMA
+
+RENDER_FORMATS writes one fixed run in each format, so that the CSV and the
+exposition can be held against the JSON of the very same values; the real
+program's output is held against the schema and against itself.
+"""
+
+import csv
+import io
+import json
+import math
+import os
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+import jsonschema
+from prometheus_client.parser import text_string_to_metric_families
+
+ZENTORIK = RENDER = SCHEMA = None
+
+# A unit as a Prometheus name ends, and the factor to it (console/export.cpp).
+BASE = {"MHz": ("hertz", 1e6), "ns": ("seconds", 1e-9), "MIPS": ("instructions_per_second", 1e6),
+        "MFLOPS": ("operations_per_second", 1e6), "per clock": ("per_clock", 1)}
+
+
+def output(*words, program=None):
+    done = subprocess.run([program or ZENTORIK, *words], capture_output=True, timeout=280)
+    if done.returncode != 0:
+        raise AssertionError("exit %d: %s" % (done.returncode, done.stderr.decode()))
+    return done.stdout.decode("utf-8")
+
+
+def records(text):
+    return [json.loads(line) for line in text.splitlines()]
+
+
+def same(a, b):
+    """Two readings alike, null and an empty cell standing for one that is not finite."""
+    if a is None or b is None or (isinstance(a, float) and not math.isfinite(a)):
+        return a is None and b is None
+    return math.isclose(a, b, rel_tol=1e-12, abs_tol=0)
+
+
+def two_cpus():
+    allowed = sorted(os.sched_getaffinity(0))
+    return allowed[:2] if len(allowed) > 1 else allowed
+
+
+class Schema(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        with open(SCHEMA) as f:
+            schema = json.load(f)
+        jsonschema.Draft202012Validator.check_schema(schema)
+        cls.validator = jsonschema.Draft202012Validator(schema)
+        cls.cpus = two_cpus()
+        cls.full = records(output("--json", "--repeat", "2", "--precise", "--summary", "--info",
+                                 "--cpu", ",".join(map(str, cls.cpus))))
+
+    def valid(self, record):
+        errors = [e.message for e in self.validator.iter_errors(record)]
+        self.assertEqual(errors, [], record)
+
+    def test_every_record_of_a_full_run_is_valid_and_every_kind_is_there(self):
+        for record in self.full:
+            self.valid(record)
+        kinds = [r["type"] for r in self.full]
+        self.assertEqual(kinds[0], "context")
+        self.assertEqual(kinds.count("context"), 1)
+        self.assertEqual(kinds[-1], "summary")
+        self.assertEqual(kinds.count("block"), 7 * 2 * len(self.cpus))
+        self.assertGreater(kinds.count("precise"), 0)
+        self.assertTrue(self.full[-1]["summary"])
+        context = self.full[0]
+        self.assertEqual(context["run"]["cpus"], self.cpus)
+        self.assertEqual((context["run"]["repeat"], context["run"]["precise"]), (2, 21))
+        self.assertEqual([p["cpu"] for p in context["measurement_cpus"]], self.cpus)
+
+    def test_info_alone_is_a_context_record_of_no_run(self):
+        [context] = records(output("--info", "--json"))
+        self.valid(context)
+        self.assertIsNone(context["run"])
+
+    def test_blocks_and_careful_figures_say_their_round_cpu_and_value_line(self):
+        blocks = {(b["cpu"], b["round"], b["name"]): b for b in self.full if b["type"] == "block"}
+        self.assertEqual({(c, r) for c, r, _ in blocks}, {(c, r) for c in self.cpus for r in (1, 2)})
+        for block in blocks.values():
+            self.assertEqual([r["value"] for r in block["readings"]], block["values"])
+            self.assertEqual([r["line"] for r in block["readings"]], list(range(1, len(block["values"]) + 1)))
+            # core-clock's spread, printed in its line, is in its reading too
+            self.assertEqual("spread" in block["readings"][0], block["name"] == "core-clock", block)
+        precise = [r for r in self.full if r["type"] == "precise"]
+        keys = [(r["cpu"], r["round"], r["name"], r["quantity"]) for r in precise]
+        self.assertEqual(len(keys), len(set(keys)), "two careful figures of one name, round and CPU")
+        for row in precise:
+            self.assertEqual(row["k"], 21)
+            block = blocks[(row["cpu"], row["round"], row["name"])]
+            self.assertEqual(row["id"], block["id"])
+            if row["line"] is None:
+                self.assertIsNone(row["designed"])
+                self.assertIsNone(row["label"])
+                continue
+            reading = block["readings"][row["line"] - 1]
+            self.assertEqual(row["designed"], reading["value"])
+            self.assertEqual((row["label"], row["designed_unit"]), (reading["label"], reading["unit"]))
+
+
+class FixedRun(unittest.TestCase):
+    """One fixed run in all three formats: the same values through three parsers."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.json = records(output("json", program=RENDER))
+        cls.csv = list(csv.DictReader(io.StringIO(output("csv", program=RENDER), newline="")))
+        cls.families = {f.name: f for f in text_string_to_metric_families(output("prometheus", program=RENDER))}
+
+    def json_values(self):
+        """(type, round, cpu, name, line or quantity) -> value, unit, clamped."""
+        values = {}
+        for r in self.json:
+            if r["type"] == "block":
+                for reading in r["readings"]:
+                    values[("block", r["round"], r["cpu"], r["name"], reading["label"])] = (
+                        reading["value"], reading["unit"], reading["clamped"])
+            else:
+                values[("precise", r["round"], r["cpu"], r["name"], r["quantity"])] = (
+                    r["precise"], r["unit"], None)
+        return values
+
+    def test_the_csv_reads_back_to_the_json_values(self):
+        expected = self.json_values()
+        got = {}
+        for row in self.csv:
+            what = row["label"] if row["type"] == "block" else row["quantity"]
+            value = float(row["value"]) if row["value"] else None
+            clamped = {"true": True, "false": False, "": None}[row["clamped"]]
+            got[(row["type"], int(row["round"]), int(row["cpu"]), row["name"], what)] = (value, row["unit"], clamped)
+        self.assertEqual(got.keys(), expected.keys())
+        for key, (value, unit, clamped) in expected.items():
+            self.assertTrue(same(value, got[key][0]), (key, value, got[key]))
+            self.assertEqual((unit, clamped), got[key][1:], key)
+        self.assertEqual(len(self.csv), len(expected))  # one row a value
+        spread = [r for r in self.csv if r["spread"]]
+        self.assertEqual([(r["name"], float(r["spread"])) for r in spread], [("core-clock", 10.39707196101881)])
+        self.assertEqual({r["k"] for r in self.csv if r["type"] == "precise"}, {"21"})
+
+    def test_the_exposition_parses_back_to_the_json_values_in_base_units(self):
+        samples = {}
+        for family in self.families.values():
+            self.assertEqual(family.type, "gauge", family.name)
+            for s in family.samples:
+                samples[(s.name, tuple(sorted(s.labels.items())))] = s.value
+        for r in self.json:
+            if r["type"] == "block":
+                for reading in r["readings"]:
+                    suffix, factor = BASE[reading["unit"]]
+                    quantity = reading["label"].split(": ", 1)[1] if ": " in reading["label"] else r["name"]
+                    labels = tuple(sorted({"cpu": str(r["cpu"]), "command": r["name"],
+                                           "line": str(reading["line"]), "quantity": quantity}.items()))
+                    value = samples[("zentorik_reading_" + suffix, labels)]
+                    self.assertEqual(samples[("zentorik_reading_clamped", labels)], 1 if reading["clamped"] else 0)
+                    if reading["value"] is not None:
+                        self.assertTrue(math.isclose(value, reading["value"] * factor, rel_tol=1e-12), labels)
+                    elif r["name"] == "mips":
+                        self.assertEqual(value, math.inf)  # the clamped rate, which JSON writes as null
+                    else:
+                        self.assertTrue(math.isnan(value), labels)
+                    if "spread" in reading:
+                        self.assertTrue(math.isclose(samples[("zentorik_reading_spread_" + suffix, labels)],
+                                                     reading["spread"] * factor, rel_tol=1e-12))
+            else:
+                suffix, factor = BASE[r["unit"]]
+                labels = tuple(sorted({"cpu": str(r["cpu"]), "command": r["name"], "quantity": r["quantity"]}.items()))
+                self.assertTrue(math.isclose(samples[("zentorik_precise_" + suffix, labels)], r["precise"] * factor,
+                                             rel_tol=1e-12), labels)
+                self.assertTrue(math.isclose(samples[("zentorik_precise_core_clocks", labels)], r["core_clocks"],
+                                             rel_tol=1e-12))
+                self.assertTrue(math.isclose(samples[("zentorik_precise_spread_ratio", labels)],
+                                             r["spread_percent"] / 100, rel_tol=1e-12))
+        [info] = self.families["zentorik_info"].samples
+        self.assertEqual(info.labels["brand"], 'AMD "EPYC" \\ 7B13')
+        self.assertEqual(samples[("zentorik_counter_hertz", ())], 2596.12e6)
+        self.assertEqual(samples[("zentorik_precise_runs", ())], 21)
+
+
+class RealRun(unittest.TestCase):
+    """The real program's CSV and exposition, whole: every command, every value."""
+
+    def test_csv_and_exposition_of_every_command(self):
+        rows = list(csv.DictReader(io.StringIO(output("--format", "csv"), newline="")))
+        self.assertEqual([r["name"] for r in rows],
+                         ["or-asm"] * 3 + ["or-compiled"] * 3 + ["frequency", "takt", "mips", "flops", "core-clock"])
+        self.assertTrue(all(r["type"] == "block" and r["value"] for r in rows), rows)
+        text = output("--format=prometheus", "--precise=3")
+        families = {f.name: f for f in text_string_to_metric_families(text)}
+        commands = {s.labels["command"] for name, f in families.items() if name.startswith("zentorik_reading_")
+                    for s in f.samples}
+        self.assertEqual(commands, {"or-asm", "or-compiled", "frequency", "takt", "mips", "flops", "core-clock"})
+        self.assertEqual(families["zentorik_run_complete"].samples[0].value, 1)
+        self.assertIn("zentorik_precise_seconds", families)
+        # A family's samples stand together, after its HELP and TYPE lines,
+        # as the exposition format asks.
+        names = [line.split("{")[0].split(" ")[0] for line in text.splitlines() if not line.startswith("#")]
+        self.assertEqual(names, sorted(names, key=names.index))
+
+    def test_an_exposition_cut_short_by_sigterm_says_so_and_holds_what_was_measured(self):
+        # systemd stopping the timer's service: the measurement under way
+        # finishes, and the file still parses.
+        child = subprocess.Popen([ZENTORIK, "--format", "prometheus", "frequency", "takt", "mips"],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        time.sleep(0.8)  # inside takt, the second of three half-second measurements
+        child.send_signal(signal.SIGTERM)
+        out, err = child.communicate(timeout=60)
+        self.assertEqual(child.returncode, 143, err)
+        families = {f.name: f for f in text_string_to_metric_families(out.decode())}
+        self.assertEqual(families["zentorik_run_complete"].samples[0].value, 0)
+        measured = {s.labels["command"] for f in families.values() if f.name.startswith("zentorik_reading_")
+                    for s in f.samples}
+        self.assertEqual(measured, {"frequency", "takt"})
+        self.assertIn(b"left undone: 1 measurement from mips", err)
+
+
+if __name__ == "__main__":
+    ZENTORIK, RENDER, SCHEMA = sys.argv[1:4]
+    del sys.argv[1:4]
+    unittest.main()

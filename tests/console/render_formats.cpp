@@ -1,0 +1,87 @@
+// Writes one fixed run, blocks and careful figures, in the format named on
+// its command line (json, csv or prometheus), so that a test can read the
+// same values back through each format's own parser. The values are the
+// ones a real machine rarely gives: clamped readings, an infinite rate, a
+// figure beside no value line, a reading that is not a number.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "export.h"
+#include "report.h"
+
+namespace {
+
+const double kInf = std::numeric_limits<double>::infinity();
+
+std::vector<console::Block> Blocks() {
+    std::vector<console::Block> blocks;
+    auto add = [&](const char* name, std::vector<double> values, int cpu, size_t round,
+                   double spread = std::nan("")) {
+        console::Block b;
+        b.command = CommandNamed(name);
+        b.lines = {"title", ""};
+        b.values = values;
+        b.cpu = cpu;
+        b.round = round;
+        b.spread = spread;
+        blocks.push_back(b);
+    };
+    add("or-asm", {0.0, 0.2215, 1.25e-3}, 0, 1);  // the first one clamped
+    add("or-compiled", {0.5, 0.25, 0.125}, 0, 1);
+    add("frequency", {2596}, 0, 1);
+    add("takt", {0.38519}, 0, 1);
+    add("mips", {kInf}, 0, 1);  // a clamped rate
+    add("flops", {std::nan("")}, 0, 1);
+    add("core-clock", {4279.920783528809}, 0, 1, 10.39707196101881);
+    add("takt", {0.385}, 3, 1);  // another CPU
+    return blocks;
+}
+
+std::vector<console::PreciseRow> Rows() {
+    std::vector<console::PreciseRow> rows;
+    PreciseFigure latency{"OR AL, BL latency", &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns", 0.9996, 0.07};
+    PreciseFigure clock{"core clock", nullptr, Reference::CoreMHz, 4307.008, "MHz", 1, 0.27};
+    PreciseFigure perClock{"ADD/SUB chain, instructions per core clock", nullptr, Reference::OnePerClock, 1.0047,
+                           "per clock", 0.9953, 0.036};
+    rows.push_back({CommandNamed("or-asm"), 0.0, latency, 0, 1, 21});
+    rows.push_back({CommandNamed("frequency"), std::nan(""), clock, 0, 1, 21});
+    rows.push_back({CommandNamed("mips"), std::nan(""), perClock, 3, 1, 21});
+    return rows;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string format = argc > 1 ? argv[1] : "";
+    std::string out;
+    if (format == "json") {
+        for (const console::Block& b : Blocks()) out += console::BlockJson(b) + "\n";
+        for (const console::PreciseRow& r : Rows()) out += console::PreciseJson(r) + "\n";
+    } else if (format == "csv") {
+        out = console::CsvHeader();
+        for (const console::Block& b : Blocks()) out += console::BlockCsv(b);
+        for (const console::PreciseRow& r : Rows()) out += console::PreciseCsv(r);
+    } else if (format == "prometheus") {
+        console::Exposition exposition;
+        for (const console::Block& b : Blocks()) exposition.Add(b);
+        for (const console::PreciseRow& r : Rows()) exposition.Add(r);
+        console::RunFacts facts;
+        facts.vendor = "AuthenticAMD";
+        facts.brand = "AMD \"EPYC\" \\ 7B13";  // quotes and backslashes escaped in a label
+        facts.version = "1.0.0";
+        facts.counterMHz = 2596.12;
+        facts.endedAt = 1798076625.75;
+        facts.seconds = 4.5;
+        facts.precise = 21;
+        out = exposition.Text(facts);
+    } else {
+        std::fprintf(stderr, "usage: render_formats json|csv|prometheus\n");
+        return 2;
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
