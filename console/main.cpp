@@ -221,7 +221,7 @@ private:
         if (done_ < total_) {
             std::string from = stoppedBefore_ ? " from " + std::string(stoppedBefore_.command->name) + " in round " +
                                                     std::to_string(stoppedBefore_.round % args_.repeat + 1) +
-                                                    " on CPU " + std::to_string(stoppedBefore_.cpu) + " on"
+                                                    " on CPU " + std::to_string(stoppedBefore_.cpu) + " onward"
                                               : "";
             const bool one = total_ - done_ == 1;
             undone.push_back(std::to_string(total_ - done_) + (one ? " measurement" : " measurements") +
