@@ -53,6 +53,34 @@ double FaddChainSeconds(uint32_t iterations, Clock clock) {
     return clock() - start;
 }
 
+// Runs `iterations` of FADD_ROUNDS rounds of seven independent x87 additions,
+// ST(i) += ST(0) for ST(7) down to ST(1): seven sums in place beside the 1.0
+// in ST(0), the whole register file, each chain waiting only for itself. With
+// a latency of about 6 clocks and one unit, seven chains keep it busy, so a
+// round takes what seven FADDs take at the processor's throughput.
+#define FADD_ROUNDS 10
+double FaddThroughputSeconds(uint32_t iterations, Clock clock) {
+    uint32_t count = iterations;
+    double start = clock();
+    asm volatile(
+        "fldz\n\tfldz\n\tfldz\n\tfldz\n\tfldz\n\tfldz\n\tfldz\n\tfld1\n\t"
+        "1:\n\t"
+        REPEAT(FADD_ROUNDS)
+        "fadd %%st, %%st(7)\n\tfadd %%st, %%st(6)\n\tfadd %%st, %%st(5)\n\t"
+        "fadd %%st, %%st(4)\n\tfadd %%st, %%st(3)\n\tfadd %%st, %%st(2)\n\t"
+        "fadd %%st, %%st(1)\n\t"
+        ".endr\n\t"
+        "decl %[count]\n\t"
+        "jnz 1b\n\t"
+        REPEAT(8)
+        "fstp %%st(0)\n\t"
+        ".endr\n\t"
+        : [count] "+r"(count)
+        :
+        : "cc", X87_STACK);
+    return clock() - start;
+}
+
 }  // namespace
 
 double CoreMHz(double additions, double shortSeconds, double longSeconds) {
@@ -87,6 +115,22 @@ double MeasureFaddNanoseconds(Clock clock, Runs runs) {
         longest = std::min(longest, FaddChainSeconds(2 * N, clock));
     }
     return (longest - shortest) * 1e9 / (static_cast<double>(CHAIN_LENGTH) * N);
+}
+
+}  // namespace bench
+
+namespace bench {
+
+double MeasureFaddThroughputNanoseconds(Clock clock, Runs runs) {
+    // About 30 ms (Long) or 0.6 ms (Short) for N at one clock a FADD.
+    const uint32_t N = runs == Runs::Long ? 1600000 : 32000;
+    ChainSeconds(runs == Runs::Long ? 4 * N * 6 : 200 * N * 6, clock);
+    double shortest = 1e30, longest = 1e30;
+    for (int i = 0; i < Tries(runs); ++i) {
+        shortest = std::min(shortest, FaddThroughputSeconds(N, clock));
+        longest = std::min(longest, FaddThroughputSeconds(2 * N, clock));
+    }
+    return (longest - shortest) * 1e9 / (7.0 * FADD_ROUNDS * N);
 }
 
 }  // namespace bench
