@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "english.h"
+
 namespace console {
 
 namespace {
@@ -75,9 +77,9 @@ bool ParseCount(const std::string& word, unsigned most, unsigned& count) {
     return true;
 }
 
-std::string CountError(const char* what, const std::string& word, unsigned most) {
-    return std::string("zentorik: ") + what + " count '" + Shown(word) +
-           "' is not a decimal number from 1 to " + std::to_string(most);
+std::string CountError(const char* option, const std::string& word, unsigned most) {
+    return Format(Tr("zentorik: %s count '%s' is not a decimal number from 1 to %u"), option,
+                  Shown(word).c_str(), most);
 }
 
 // "--name=V" gives V; "--name" gives the next word, if there is one.
@@ -124,8 +126,8 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                     count = word.substr(9);
                 } else {
                     if (i + 1 == words.size())
-                        return fail("zentorik: option '--repeat' needs a count from 1 to " +
-                                    std::to_string(kMaxRepeat));
+                        return fail(Format(Tr("zentorik: option '--repeat' needs a count from 1 to %u"),
+                                           kMaxRepeat));
                     count = words[++i];
                 }
                 if (!ParseCount(count, kMaxRepeat, args.repeat))
@@ -146,10 +148,24 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                     args.cpus = word.substr(6);
                 } else {
                     if (i + 1 == words.size())
-                        return fail("zentorik: option '--cpu' needs a list of CPUs such as 0,2-5, or all");
+                        return fail(Tr("zentorik: option '--cpu' needs a list of CPUs such as 0,2-5, or all"));
                     args.cpus = words[++i];
                 }
                 args.cpusGiven = true;
+            } else if (OptionForm(word, "--lang") != Form::Not) {
+                // Read before anything else by LanguageAsked; checked here.
+                std::string name;
+                if (OptionForm(word, "--lang") == Form::Joined) {
+                    name = word.substr(7);
+                } else {
+                    if (i + 1 == words.size())
+                        return fail(Tr("zentorik: option '--lang' needs a language: ru or en"));
+                    name = words[++i];
+                }
+                Language language;
+                if (!ParseLanguage(name, language))
+                    return fail(Format(Tr("zentorik: language '%s' is not one of ru and en"),
+                                       Shown(name).c_str()));
             } else if (word == "--info") {
                 info = true;
             } else if (word == "--help" || word == "-h") {
@@ -157,9 +173,10 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
             } else if (word == "--version") {
                 version = true;
             } else {
-                return fail("zentorik: unknown option '" + Shown(word) +
-                            "'; options are --repeat N, --json, --summary, --precise [K], --raw, "
-                            "--cpu LIST, --info, --help, --version and --");
+                return fail(Format(Tr("zentorik: unknown option '%s'; options are --repeat N, --json, "
+                                      "--summary, --precise [K], --raw, --cpu LIST, --lang LANG, "
+                                      "--info, --help, --version and --"),
+                                   Shown(word).c_str()));
             }
             continue;
         }
@@ -173,102 +190,154 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
             continue;
         }
         if (AllDigits(word))
-            return fail("zentorik: identifier '" + Shown(word) +
-                        "' is out of range; an identifier is a decimal number from 0 to 65535");
-        return fail("zentorik: unknown command '" + Shown(word) + "'; a command is one of " +
-                    CommandNames() + ", or a decimal identifier from 0 to 65535");
+            return fail(Format(Tr("zentorik: identifier '%s' is out of range; an identifier is a "
+                                  "decimal number from 0 to 65535"),
+                               Shown(word).c_str()));
+        return fail(Format(Tr("zentorik: unknown command '%s'; a command is one of %s, or a "
+                              "decimal identifier from 0 to 65535"),
+                           Shown(word).c_str(), CommandNames().c_str()));
     }
     // JSON strings are UTF-8; Windows-1251 bytes would not be valid JSON text.
     if (args.raw && args.json)
-        return fail("zentorik: option '--raw' cannot be combined with '--json', whose text is UTF-8");
+        return fail(Tr("zentorik: option '--raw' cannot be combined with '--json', whose text is UTF-8"));
     if (help)
         args.action = Action::Help;
     else if (version)
         args.action = Action::Version;
     else if (info)
         args.action = Action::Info;
-    else if (args.commands.empty())
+    else if (args.commands.empty()) {
         for (size_t i = 0; i < kCommandCount; ++i) args.commands.push_back(&kCommandTable[i]);
+        // The main job tells the truth by default: the designed readings of
+        // OR and FLOPS can be 0 or far off on a modern core, and only the
+        // careful figures beside them say so.
+        args.mainJob = true;
+    }
     return args;
+}
+
+void LanguageAsked(const std::vector<std::string>& words, Language& language) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "--") return;
+        std::string name;
+        if (OptionForm(words[i], "--lang") == Form::Joined) name = words[i].substr(7);
+        else if (words[i] == "--lang" && i + 1 < words.size()) name = words[++i];
+        else continue;
+        Language asked;
+        if (ParseLanguage(name, asked)) language = asked;
+    }
 }
 
 std::string NothingRunsNote(const Arguments& args) {
     if (args.action != Action::Run || !(args.json || args.precise)) return "";
     for (const Command* command : args.commands)
         if (command) return "";
-    return "zentorik: nothing ran: no command given is bound to a measurement";
+    return Tr("zentorik: nothing ran: no command given is bound to a measurement");
 }
 
 std::string UsageText() {
-    std::string text =
-        "Usage: zentorik [OPTIONS] [COMMAND...]\n"
-        "Measures this x86 processor and prints the results list, one line per line.\n"
-        "With no COMMAND, runs every measurement: the menu's in menu order, then core-clock.\n"
-        "\n"
-        "Commands (a name, or a decimal menu identifier from 0 to 65535;\n"
-        "an identifier bound to nothing runs nothing):\n";
+    std::string text = Tr("Usage: zentorik [OPTIONS] [COMMAND...]\n"
+                          "Measures this x86 processor and prints the results list, one line per line.\n"
+                          "With no COMMAND, runs every measurement (the menu's in menu order, then\n"
+                          "core-clock) and after them the careful report.\n"
+                          "\n"
+                          "Commands (a name, or a decimal menu identifier from 0 to 65535;\n"
+                          "an identifier bound to nothing runs nothing):\n");
     for (size_t i = 0; i < kCommandCount; ++i) {
         const Command& command = kCommandTable[i];
-        char line[160];
+        char line[200];
         if (command.InWindow())
             std::snprintf(line, sizeof line, "  %-12s %5u  %s\n", command.name, command.id,
-                          command.caption);
+                          CurrentLanguage() == Language::Russian ? command.caption
+                                                                 : EnglishCaption(command).c_str());
         else
-            std::snprintf(line, sizeof line, "  %-12s %5s  (no menu item) %s\n", command.name, "-",
-                          command.about);
+            std::snprintf(line, sizeof line, "  %-12s %5s  %s %s\n", command.name, "-",
+                          Tr("(no menu item)"), Tr(command.about));
         text += line;
     }
-    text +=
-        "\n"
-        "Options:\n"
-        "  --repeat N, --repeat=N\n"
-        "                 run the list of commands N times, round-robin (1 to 1000000)\n"
-        "  --json         one JSON object per block (JSON Lines) instead of the lines\n"
-        "  --summary      after the blocks, count, minimum, median, maximum, median\n"
-        "                 absolute deviation (MAD) and readings clamped to 0 of\n"
-        "                 every value line\n"
-        "  --cpu LIST, --cpu=LIST\n"
-        "                 run everything on each listed CPU in turn (0,2-5 or all),\n"
-        "                 every block labelled with its CPU; without it the run\n"
-        "                 stays on the CPU it started on\n"
-        "  --info         describe the processor, its counter and the conditions\n"
-        "                 the readings are taken under, and exit\n"
-        "  --precise [K], --precise=K\n"
-        "                 after the blocks, a careful figure beside each designed\n"
-        "                 reading: each loop of a pair run K times (1 to 10000,\n"
-        "                 default 21) on a warm core, in ns and core clocks, with\n"
-        "                 its spread. The next word is taken as K when it is a\n"
-        "                 number from 1 to 10000, and as a command otherwise\n"
-        "                 (40001 after it is frequency, run with K = 21)\n"
-        "  --raw          write the lines as Windows-1251 bytes instead of UTF-8\n"
-        "  -h, --help     show this text and exit\n"
-        "  --version      show the version and exit\n"
-        "  --             treat every following word as a command\n"
-        "\n"
-        "On a terminal, runs of more than one measurement show their progress on\n"
-        "standard error. Ctrl-C or SIGTERM lets the measurement under way finish,\n"
-        "starts no other, and prints the summary if asked for. With --json or\n"
-        "--precise, a run whose identifiers are all bound to nothing says so on\n"
-        "standard error.\n"
-        "\n"
-        "Exit status:\n"
-        "  0    every command ran and its results were written\n"
-        "  1    the results could not be written, or the run could not be\n"
-        "       pinned to its CPU\n"
-        "  2    the command line was wrong; nothing was measured\n"
-        "  130  interrupted by Ctrl-C (SIGINT)\n"
-        "  141  the reader of the results went away (SIGPIPE), as in a pipe\n"
-        "       to head\n"
-        "  143  ended by SIGTERM (kill, systemd, a container stopping)\n"
-        "\n"
-        "Examples:\n"
-        "  zentorik frequency takt          the clock, then the length of one period\n"
-        "  zentorik --repeat=20 --summary mips flops\n"
-        "                                   20 rounds, then the spread of each value\n"
-        "  zentorik --json 40009 | jq .     the OR suite by its menu identifier\n";
+    text += Format(Tr("\n"
+                      "Options:\n"
+                      "  --repeat N, --repeat=N\n"
+                      "                 run the list of commands N times, round-robin (1 to 1000000)\n"
+                      "  --json         one JSON object per block (JSON Lines) instead of the lines\n"
+                      "  --summary      after the blocks, count, minimum, median, maximum, median\n"
+                      "                 absolute deviation (MAD) and readings clamped to 0 of\n"
+                      "                 every value line\n"
+                      "  --cpu LIST, --cpu=LIST\n"
+                      "                 run everything on each listed CPU in turn (0,2-5 or all),\n"
+                      "                 every block labelled with its CPU; without it the run\n"
+                      "                 stays on the CPU it started on\n"
+                      "  --info         describe the processor, its counter and the conditions\n"
+                      "                 the readings are taken under, and exit\n"
+                      "  --precise [K], --precise=K\n"
+                      "                 after the blocks, a careful figure beside each designed\n"
+                      "                 reading: each loop of a pair run K times (1 to 10000,\n"
+                      "                 default %u) on a warm core, in ns and core clocks, with\n"
+                      "                 its spread. The next word is taken as K when it is a\n"
+                      "                 number from 1 to 10000, and as a command otherwise\n"
+                      "                 (40001 after it is frequency, run with K = %u). With no\n"
+                      "                 COMMAND the report comes anyway, with K = %u\n"
+                      "  --lang LANG, --lang=LANG\n"
+                      "                 write in LANG, ru or en, whatever the locale says\n"
+                      "  --raw          write the lines as Windows-1251 bytes instead of UTF-8\n"
+                      "                 (the designed Russian lines, in any language)\n"
+                      "  -h, --help     show this text and exit\n"
+                      "  --version      show the version and exit\n"
+                      "  --             treat every following word as a command\n"
+                      "\n"
+                      "The language is Russian where the locale is Russian or names no\n"
+                      "language (C, POSIX, unset), English for any other; it is read as gettext\n"
+                      "reads it: LANGUAGE (not under the C locale), then LC_ALL, LC_MESSAGES\n"
+                      "and LANG.\n"
+                      "\n"
+                      "On a terminal, runs of more than one measurement show their progress on\n"
+                      "standard error. Before the results a line on standard error names the\n"
+                      "processor, the CPU, the counter's rate and whether the priority raise\n"
+                      "was granted; warnings that spoil readings go there too. Ctrl-C or\n"
+                      "SIGTERM lets the measurement under way finish, starts no other, and\n"
+                      "prints the summary if asked for. With --json or --precise, a run whose\n"
+                      "identifiers are all bound to nothing says so on standard error.\n"),
+                   kDefaultPrecise, kDefaultPrecise, kMainJobPrecise);
+    text += Tr("\n"
+               "Reading the output:\n"
+               "  The blocks are the designed lines: the counter, not the core, times them.\n"
+               "  frequency     the time-stamp counter's rate over a 500 ms sleep, MHz; not\n"
+               "                the core's clock, which core-clock gives\n"
+               "  takt          one tick of that counter, ns\n"
+               "  mips          ADD and SUB in a LOOP loop, millions a second (MIPS)\n"
+               "  flops         FADD with its FLD and FST through memory, millions a\n"
+               "                second (MFLOPS)\n"
+               "  or-asm        three lines, three forms, not three statistics of one:\n"
+               "                OR AL, BL; OR EBX, 0xAAAA; OR [v], 0xAAAA; ns each\n"
+               "  or-compiled   three statements as g++ compiles them: x = 0xF0F0 | 0x0A0A\n"
+               "                (folded by the compiler), b = a | 0xF0F0, c = a | b; ns each\n"
+               "  core-clock    the core's clock from a chain of dependent ADDs, MHz, and\n"
+               "                the spread of its readings\n"
+               "  A designed reading of 0 or inf means the method could not resolve that\n"
+               "  instruction on this processor; the careful report says what it takes.\n"
+               "  In the careful report \"designed\" is the block's reading, \"precise\" the\n"
+               "  careful figure in the same unit, \"core clocks\" that figure in the\n"
+               "  core's clocks.\n");
+    text += Tr("\n"
+               "Exit status:\n"
+               "  0    every command ran and its results were written\n"
+               "  1    the results could not be written, or the run could not be\n"
+               "       pinned to its CPU\n"
+               "  2    the command line was wrong; nothing was measured\n"
+               "  130  interrupted by Ctrl-C (SIGINT)\n"
+               "  141  the reader of the results went away (SIGPIPE), as in a pipe\n"
+               "       to head\n"
+               "  143  ended by SIGTERM (kill, systemd, a container stopping)\n"
+               "\n"
+               "Examples:\n"
+               "  zentorik frequency takt          the clock, then the length of one period\n"
+               "  zentorik --repeat=20 --summary mips flops\n"
+               "                                   20 rounds, then the spread of each value\n"
+               "  zentorik --json 40009 | jq .     the OR suite by its menu identifier\n"
+               "  zentorik --lang en               the main job in English\n");
     return text;
 }
 
-std::string UsageHint() { return "Try 'zentorik --help'."; }
+std::string UsageHint() { return Tr("Try 'zentorik --help'."); }
 
 }  // namespace console

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "english.h"
 #include "json.h"
 
 namespace console {
@@ -22,10 +23,10 @@ std::string BlockJson(const Block& block) {
     return out + "]}";
 }
 
-std::string RenderBlock(const Block& block, bool json, bool labelCpu) {
+std::string RenderBlock(const Block& block, bool json, bool labelCpu, bool english) {
     if (json) return BlockJson(block) + "\n";
     std::string text = labelCpu ? "CPU " + std::to_string(block.cpu) + ":\n" : "";
-    for (const std::string& line : block.lines) text += line + "\n";
+    for (const std::string& line : english ? EnglishLines(block) : block.lines) text += line + "\n";
     return text;
 }
 

@@ -1,3 +1,4 @@
+#include "language.h"
 #include "cpus.h"
 
 #include <sched.h>
@@ -31,16 +32,16 @@ bool ParseCpuList(const std::string& text, const std::vector<int>& allowed,
                   std::vector<int>& cpus, std::string& error) {
     cpus.clear();
     auto fail = [&](const std::string& message) {
-        error = "zentorik: CPU list " + Quoted(text) + ": " + message;
+        error = Format(Tr("zentorik: CPU list %s: %s"), Quoted(text).c_str(), message.c_str());
         cpus.clear();
         return false;
     };
     if (text == "all") {
-        if (allowed.empty()) return fail("no CPU is allowed");
+        if (allowed.empty()) return fail(Tr("no CPU is allowed"));
         cpus = allowed;
         return true;
     }
-    if (text.empty()) return fail("is empty; give CPUs such as 0,2-5, or all");
+    if (text.empty()) return fail(Tr("is empty; give CPUs such as 0,2-5, or all"));
     size_t start = 0;
     while (true) {
         size_t comma = text.find(',', start);
@@ -52,14 +53,15 @@ bool ParseCpuList(const std::string& text, const std::vector<int>& allowed,
                       ? ParseCpu(item, first) && (last = first, true)
                       : ParseCpu(item.substr(0, dash), first) && ParseCpu(item.substr(dash + 1), last);
         if (!ok)
-            return fail(item.empty() ? "has an empty item"
-                                     : Quoted(item) + " is not a CPU number or a range such as 2-5");
-        if (last < first) return fail(Quoted(item) + " runs backwards");
+            return fail(item.empty() ? std::string(Tr("has an empty item"))
+                                     : Format(Tr("%s is not a CPU number or a range such as 2-5"),
+                                              Quoted(item).c_str()));
+        if (last < first) return fail(Format(Tr("%s runs backwards"), Quoted(item).c_str()));
         for (int cpu = first; cpu <= last; ++cpu) {
             if (!std::binary_search(allowed.begin(), allowed.end(), cpu))
-                return fail("CPU " + std::to_string(cpu) + " is not one this process may run on");
+                return fail(Format(Tr("CPU %d is not one this process may run on"), cpu));
             if (std::find(cpus.begin(), cpus.end(), cpu) != cpus.end())
-                return fail("CPU " + std::to_string(cpu) + " is listed twice");
+                return fail(Format(Tr("CPU %d is listed twice"), cpu));
             cpus.push_back(cpu);
         }
         if (comma == std::string::npos) return true;

@@ -17,6 +17,7 @@
 #include "args.h"
 #include "cpus.h"
 #include "info.h"
+#include "language.h"
 #include "progress.h"
 #include "report.h"
 #include "sink.h"
@@ -26,6 +27,8 @@
 #endif
 
 namespace {
+
+using console::Tr;
 
 // Set by Ctrl-C (SIGINT) or SIGTERM, to the signal's number. A measurement
 // holds raised priorities while it runs, so it is never cut short: the flag
@@ -71,7 +74,7 @@ bool brokenPipeIgnored = false;
 bool Flushed() {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
     if (errno == EPIPE && !brokenPipeIgnored) EndByBrokenPipe();
-    std::fprintf(stderr, "zentorik: cannot write the results: %s\n", std::strerror(errno));
+    std::fprintf(stderr, Tr("zentorik: cannot write the results: %s\n"), std::strerror(errno));
     return false;
 }
 
@@ -93,10 +96,11 @@ void NoteUncleanPairs(console::ProgressLine& progress, const char* name, uint64_
     if (unclean == 0) return;
     progress.Clear();
     std::fprintf(stderr,
-                 "zentorik: %s: %llu pair%s of loops had another process's work inside in all %u "
-                 "attempts; the reading stands as taken\n",
-                 name, static_cast<unsigned long long>(unclean), unclean == 1 ? "" : "s",
-                 kPairAttempts);
+                 unclean == 1 ? Tr("zentorik: %s: %llu pair of loops had another process's work "
+                                   "inside in all %u attempts; the reading stands as taken\n")
+                              : Tr("zentorik: %s: %llu pairs of loops had another process's work "
+                                   "inside in all %u attempts; the reading stands as taken\n"),
+                 name, static_cast<unsigned long long>(unclean), kPairAttempts);
 }
 
 // A run of the command list, --repeat times on each CPU of the list: the
@@ -118,9 +122,10 @@ public:
                 if (args_.commands[position] && !RunCommandAt(round, position, cpu)) return 1;
         }
         progress_.Clear();
+        WarnClamped();
         if (!WriteEnd()) return 1;
         if (interrupted) {
-            std::fprintf(stderr, "zentorik: interrupted after %zu of %zu measurements\n", done_, total_);
+            std::fprintf(stderr, Tr("zentorik: interrupted after %zu of %zu measurements\n"), done_, total_);
             return 130;
         }
         return 0;
@@ -140,7 +145,7 @@ private:
     bool StartOnCpu(int cpu) {
         if (!console::PinTo(cpu)) {
             progress_.Clear();
-            std::fprintf(stderr, "zentorik: cannot pin the run to CPU %d: %s\n", cpu,
+            std::fprintf(stderr, Tr("zentorik: cannot pin the run to CPU %d: %s\n"), cpu,
                          std::strerror(errno));
             return false;
         }
@@ -164,7 +169,8 @@ private:
         block.cpu = cpu;
         ++done_;
         progress_.Clear();
-        if (!Write(console::RenderBlock(block, args_.json, args_.cpusGiven))) return false;
+        NoteClamped(block);
+        if (!Write(console::RenderBlock(block, args_.json, args_.cpusGiven, english_))) return false;
         if (args_.summary) summary_.Add(block);
         if (args_.precise && command->precise) MeasurePreciseBeside(block);
         return true;
@@ -188,6 +194,25 @@ private:
         }
     }
 
+    // A designed reading the method could not resolve: its difference
+    // clamped (0 ns, or an infinite rate).
+    void NoteClamped(const console::Block& block) {
+        for (size_t line = 0; line < block.values.size() && line < block.command->LineCount(); ++line)
+            if (block.values[line] == ClampedReading(*block.command->lines[line])) {
+                const std::string label = ValueLineLabel(*block.command, line);
+                if (clamped_.find(label) == std::string::npos) clamped_ += (clamped_.empty() ? "" : ", ") + label;
+            }
+    }
+
+    // Once a run, on standard error, after the blocks.
+    void WarnClamped() const {
+        if (clamped_.empty()) return;
+        std::fprintf(stderr,
+                     Tr("zentorik: warning: designed readings clamped to 0 or infinite (%s): the "
+                        "method could not resolve these instructions on this processor\n"),
+                     clamped_.c_str());
+    }
+
     // After the blocks: the careful figures, then the summary.
     bool WriteEnd() {
         if (args_.precise && !precise_.empty()) {
@@ -195,14 +220,28 @@ private:
             if (args_.json)
                 for (const console::PreciseRow& row : precise_) out += console::PreciseJson(row) + "\n";
             else
-                out = "\n" + console::PreciseText(precise_, args_.precise, clocks_.coreMHz.value,
-                                                    args_.cpusGiven);
+                out = "\n" + (args_.mainJob ? Head() : std::string()) +
+                      console::PreciseText(precise_, args_.precise, clocks_.coreMHz.value,
+                                           args_.cpusGiven);
             if (!Write(out)) return false;
         }
         return !args_.summary || Write(args_.json ? summary_.Json() + "\n" : summary_.Text());
     }
 
+    // The careful report's first line in the main job, for the reader who
+    // takes the blocks at face value.
+    std::string Head() const {
+        return console::Format(
+            Tr("Frequency reads the time-stamp counter's rate (%.1f MHz), not the core's clock "
+               "(%.1f MHz, core-clock); a designed reading of 0 or \"inf\" means the method "
+               "could not resolve that instruction on this processor, and the figures below are "
+               "what it takes.\n"),
+            clocks_.counterMHz.value, clocks_.coreMHz.value);
+    }
+
     const console::Arguments& args_;
+    const bool english_ = console::CurrentLanguage() == console::Language::English && !args_.raw;
+    std::string clamped_;  // the value lines clamped so far, "or-asm 1: OR AL, BL, ..."
     const std::vector<int>& cpus_;
     const size_t rounds_, total_;
     console::ProgressLine progress_;
@@ -220,6 +259,10 @@ int main(int argc, char** argv) {
     brokenPipeIgnored = std::signal(SIGPIPE, SIG_IGN) == SIG_IGN;
 
     std::vector<std::string> words(argv + 1, argv + argc);
+    // The language first, so that even a wrong command line is told in it.
+    console::Language language = console::LanguageFromEnvironment();
+    console::LanguageAsked(words, language);
+    console::SetLanguage(language);
     console::Arguments args = console::ParseArguments(words);
     switch (args.action) {
         case console::Action::Error:
@@ -248,7 +291,7 @@ int main(int argc, char** argv) {
     } else {
         int start = console::CurrentCpu();
         if (start < 0) {
-            std::fprintf(stderr, "zentorik: cannot tell which CPU this runs on: %s\n",
+            std::fprintf(stderr, Tr("zentorik: cannot tell which CPU this runs on: %s\n"),
                          std::strerror(errno));
             return 1;
         }
@@ -258,9 +301,19 @@ int main(int argc, char** argv) {
         console::MachineInfo info = console::GatherInfo(cpus);
         return Write(args.json ? console::InfoJson(info) + "\n" : console::InfoText(info)) ? 0 : 1;
     }
+    // The main job's careful report (console/args.h).
+    if (args.mainJob && !args.precise) args.precise = console::kMainJobPrecise;
     const std::string nothing = console::NothingRunsNote(args);
     if (!nothing.empty()) std::fprintf(stderr, "%s\n", nothing.c_str());
     console::SetRawOutput(args.raw);
+    // The conditions the readings are taken under, before them: the context
+    // line for a reader (a JSON run's context is its own record), and the
+    // warning wherever the raise was refused.
+    {
+        const console::MachineInfo context = console::GatherContext();
+        if (!args.json) std::fputs(console::ContextLine(context, cpus.front()).c_str(), stderr);
+        std::fputs(console::PriorityWarning(context).c_str(), stderr);
+    }
     CatchInterrupt();
     const int status = Runner(args, cpus).Run();
     // An interrupted run ends as Ctrl-C ends it (130); SIGTERM has its own

@@ -248,7 +248,7 @@ TEST(Help, ShowsEveryOptionInEveryFormTheParserTakes) {
     Words forms = HelpOptionForms();
     for (const char* form : {"-h", "--help", "--version", "--repeat N", "--repeat=N", "--json",
                              "--summary", "--precise [K]", "--precise=K", "--cpu LIST", "--cpu=LIST",
-                             "--info", "--raw", "--"})
+                             "--info", "--raw", "--lang LANG", "--lang=LANG", "--"})
         EXPECT_NE(std::find(forms.begin(), forms.end(), form), forms.end()) << form;
     for (std::string form : forms) {
         Words words;
@@ -264,6 +264,10 @@ TEST(Help, ShowsEveryOptionInEveryFormTheParserTakes) {
             words = {"--cpu", "0"};
         else if (form == "--cpu=LIST")
             words = {"--cpu=0"};
+        else if (form == "--lang LANG")
+            words = {"--lang", "en"};
+        else if (form == "--lang=LANG")
+            words = {"--lang=ru"};
         else
             words = {form};
         EXPECT_NE(console::ParseArguments(words).action, Action::Error) << form;

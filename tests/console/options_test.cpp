@@ -41,7 +41,8 @@ std::string PrintedNumber(const std::string& line) {
 }
 
 TEST(Repeat, RunsTheListRoundRobinThenSummarises) {
-    RunResult r = RunZentorik({"--repeat", "2", "--summary", "takt", "40003", "frequency"});
+    RunResult r = RunZentorik({"--repeat", "2", "--summary", "takt", "40003", "frequency"},
+                              DesignedLanguage());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");  // no progress line: standard error is no terminal
     std::vector<std::string> lines = SplitLines(r.out);
@@ -57,9 +58,9 @@ TEST(Repeat, RunsTheListRoundRobinThenSummarises) {
 
     // One row per value line, in the order the commands first ran, with the
     // printed extremes and a median between them.
-    EXPECT_EQ(Words(lines[12]), (std::vector<std::string>{"value", "line", "count", "minimum",
-                                                            "median", "maximum", "MAD", "clamped",
-                                                            "unit"}));
+    EXPECT_EQ(Words(lines[12]), (std::vector<std::string>{"строка", "число", "минимум", "медиана",
+                                                            "максимум", "MAD", "отсечено",
+                                                            "единица"}));
     struct Expected {
         size_t row;
         const char* label;
@@ -160,7 +161,7 @@ class Interrupt : public ::testing::TestWithParam<Stop> {};
 TEST_P(Interrupt, FinishesTheMeasurementUnderWayAndStops) {
     int nice = 0, policy = -1;
     OwnScheduling(nice, policy);
-    RunOptions options;
+    RunOptions options = DesignedLanguage();
     options.interruptAfterLines = 3;  // once the first block is out,
     options.interruptDelayMs = 200;   // well inside the second measurement
     options.interruptSignal = GetParam().signal;
@@ -180,7 +181,7 @@ TEST_P(Interrupt, FinishesTheMeasurementUnderWayAndStops) {
     std::vector<std::string> row = Words(lines.back());
     ASSERT_EQ(row.size(), 8u) << lines.back();
     EXPECT_EQ(row[1], std::to_string(blocks));
-    EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("прервано"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     // It left its priority scope before it ended.
     EXPECT_EQ(r.niceAtExit, nice);
