@@ -52,6 +52,7 @@ if [ "$mode" = linux ] || [ "$mode" = windows ]; then
   needs+=(
     "GoogleTest, found by CMake's find_package(GTest)#gtest_found#libgtest-dev"
     "python3#has python3#python3"
+    "msgfmt and xgettext, for the message catalogs' test#has msgfmt && has xgettext#gettext"
   )
 fi
 if [ "$mode" = windows ]; then
