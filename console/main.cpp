@@ -3,6 +3,7 @@
 // would, and prints the results list to standard output.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -308,8 +309,9 @@ int main(int argc, char** argv) {
     console::SetRawOutput(args.raw);
     // The conditions the readings are taken under, before them: the context
     // line for a reader (a JSON run's context is its own record), and the
-    // warning wherever the raise was refused.
-    {
+    // warning wherever the raise was refused; a run that measures nothing
+    // has no readings to speak of.
+    if (std::any_of(args.commands.begin(), args.commands.end(), [](const Command* c) { return c; })) {
         const console::MachineInfo context = console::GatherContext();
         if (!args.json) std::fputs(console::ContextLine(context, cpus.front()).c_str(), stderr);
         std::fputs(console::PriorityWarning(context).c_str(), stderr);

@@ -22,7 +22,9 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, d
             return std::isfinite(v) ? Fixed(v, decimals) : std::string("-");
         };
         std::string cpu = labelCpus ? "CPU " + std::to_string(row.cpu) + " " : "";
-        table.push_back({cpu + row.command->name + ": " + f.quantity, number(row.designed, d),
+        // The core names each figure in English; the catalogs hold every name
+        // core/precise.cpp gives (the catalogs' test reads them there).
+        table.push_back({cpu + row.command->name + ": " + Tr(f.quantity), number(row.designed, d),
                          number(f.value, d), f.unit, number(f.coreClocks, 2),
                          number(f.spreadPercent, 2) + " %"});
     }

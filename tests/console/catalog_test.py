@@ -36,6 +36,16 @@ def marked_messages():
         return set(catalog.read_po(pot))
 
 
+def careful_figure_names():
+    """The names core/precise.cpp gives its figures, which the careful
+    report looks up: the first argument of Time and Rate, and the first
+    member of a figure built in place."""
+    with open(os.path.join(SOURCE, "core", "precise.cpp"), encoding="utf-8") as source:
+        text = source.read()
+    return set(re.findall(r'\b(?:Time|Rate)\("([^"]+)"', text) +
+               re.findall(r'push_back\(\{"([^"]+)"', text))
+
+
 class Catalogs(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -53,6 +63,13 @@ class Catalogs(unittest.TestCase):
         for name, messages in self.catalogs.items():
             missing = sorted(m for m in self.marked if not messages.get(m))
             self.assertEqual(missing, [], name + " lacks these messages")
+
+    def test_every_careful_figure_name_is_translated_in_both(self):
+        names = careful_figure_names()
+        self.assertGreater(len(names), 15)
+        for name, messages in self.catalogs.items():
+            missing = sorted(n for n in names if not messages.get(n))
+            self.assertEqual(missing, [], name + " lacks these figures' names")
 
     def test_both_catalogs_hold_the_same_messages(self):
         self.assertEqual(set(self.catalogs["ru"]), set(self.catalogs["en"]))
