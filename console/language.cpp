@@ -80,6 +80,15 @@ size_t TextWidth(const std::string& text) {
     return width;
 }
 
+std::string FirstColumns(const std::string& text, size_t columns) {
+    size_t end = 0, width = 0;
+    while (end < text.size()) {
+        if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && width++ == columns) break;
+        ++end;
+    }
+    return text.substr(0, end);
+}
+
 void SetLanguage(Language language) { current = language; }
 
 Language CurrentLanguage() { return current; }

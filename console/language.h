@@ -46,6 +46,9 @@ __attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...
 // two bytes and one column.
 size_t TextWidth(const std::string& text);
 
+// The first `columns` characters of a UTF-8 text, never half of one.
+std::string FirstColumns(const std::string& text, size_t columns);
+
 // One catalog entry as the generator wrote it (catalog.inc).
 struct CatalogEntry {
     const char* msgid;

@@ -16,6 +16,7 @@
 #include "cp1251.h"
 #include "english.h"
 #include "language.h"
+#include "progress.h"
 #include "run.h"
 
 namespace {
@@ -109,6 +110,37 @@ TEST(LanguageChoice, LangOptionOverTheEnvironment) {
         EXPECT_STREQ(Name(chosen), Name(c.expected)) << shown;
         EXPECT_EQ(console::ParseArguments(c.words).action == console::Action::Error, c.refused) << shown;
     }
+}
+
+// Valid UTF-8: no character cut in two.
+bool WholeCharacters(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
+// The Russian progress line, two bytes a letter, fits the terminal by its
+// characters and is never cut inside one, at every width and time left.
+TEST(LanguageChoice, RussianProgressFitsByCharacters) {
+    console::SetLanguage(Language::Russian);
+    bool russianSeen = false;
+    for (double seconds : {1.0, 125.0, 7300.0, 530000.0})
+        for (size_t columns = console::kNarrowestProgress; columns <= 90; ++columns) {
+            const std::string text = console::ProgressText(3, 1000000, "or-compiled", seconds, columns);
+            EXPECT_LE(console::TextWidth(text), columns) << text;
+            EXPECT_TRUE(WholeCharacters(text)) << columns << ": " << text;
+            EXPECT_FALSE(text.empty()) << columns;
+            russianSeen = russianSeen || text.find("осталось") != std::string::npos;
+            EXPECT_TRUE(WholeCharacters(console::FirstColumns(text, columns / 3))) << text;
+        }
+    EXPECT_TRUE(russianSeen);
+    console::SetLanguage(Language::English);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
