@@ -1,12 +1,15 @@
-#include "language.h"
 #include "cpus.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "args.h"
+#include "language.h"
 
 namespace console {
 
@@ -67,6 +70,39 @@ bool ParseCpuList(const std::string& text, const std::vector<int>& allowed,
         if (comma == std::string::npos) return true;
         start = comma + 1;
     }
+}
+
+CpuTime ReadCpuTime(int cpu) {
+    CpuTime time;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::ifstream stat("/proc/stat");
+    const std::string name = "cpu" + std::to_string(cpu);
+    for (std::string line; std::getline(stat, line);) {
+        if (line.compare(0, name.size() + 1, name + " ") != 0) continue;
+        std::istringstream fields(line.substr(name.size()));
+        unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0,
+                           softirq = 0, steal = 0;
+        fields >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal;
+        time.busy = static_cast<double>(user + nice + system + irq + softirq + steal) / tick;
+        break;
+    }
+    // utime and stime, the 14th and 15th fields, after the command's ")".
+    std::ifstream self("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(self)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')');
+    if (end != std::string::npos) {
+        std::istringstream fields(text.substr(end + 2));
+        std::string skipped;
+        for (int i = 3; i < 14; ++i) fields >> skipped;
+        unsigned long long utime = 0, stime = 0;
+        fields >> utime >> stime;
+        time.own = static_cast<double>(utime + stime) / tick;
+    }
+    return time;
+}
+
+double OtherWork(const CpuTime& before, const CpuTime& after) {
+    return std::max(0.0, (after.busy - before.busy) - (after.own - before.own));
 }
 
 std::vector<int> AllowedCpus() {

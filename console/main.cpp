@@ -123,6 +123,7 @@ public:
                 if (args_.commands[position] && !RunCommandAt(round, position, cpu)) return 1;
         }
         progress_.Clear();
+        NoteSharing(-1);
         WarnClamped();
         if (!WriteEnd()) return 1;
         if (interrupted) {
@@ -151,7 +152,23 @@ private:
             return false;
         }
         if (args_.precise) clocks_ = MeasurePreciseClocks(args_.precise);
+        NoteSharing(cpu);
         return true;
+    }
+
+    // How much of its CPU the run shared with other work, for each CPU it
+    // ran on: read from /proc when the run comes to the CPU and leaves it.
+    void NoteSharing(int nextCpu) {
+        const double now = Now();
+        if (sharedCpu_ >= 0) {
+            const double other = console::OtherWork(cpuTime_, console::ReadCpuTime(sharedCpu_));
+            const double share = other / std::max(now - cpuSince_, 1e-3);
+            // Below a tenth of a second the kernel's ticks cannot tell.
+            if (other >= 0.1 && share > worstShare_) worstShare_ = share, worstCpu_ = sharedCpu_;
+        }
+        sharedCpu_ = nextCpu;
+        if (nextCpu >= 0) cpuTime_ = console::ReadCpuTime(nextCpu);
+        cpuSince_ = now;
     }
 
     // One measurement: shown as under way, timed, its block written at once
@@ -207,6 +224,12 @@ private:
 
     // Once a run, on standard error, after the blocks.
     void WarnClamped() const {
+        if (worstShare_ > 0.2)
+            std::fprintf(stderr,
+                         Tr("zentorik: warning: CPU %d was busy with other work for %.0f%% of the "
+                            "run, which can spoil its readings; an idle CPU can be chosen with "
+                            "--cpu\n"),
+                         worstCpu_, 100.0 * std::min(worstShare_, 1.0));
         if (clamped_.empty()) return;
         std::fprintf(stderr,
                      Tr("zentorik: warning: designed readings clamped to 0 or infinite (%s): the "
@@ -243,6 +266,9 @@ private:
     const console::Arguments& args_;
     const bool english_ = console::CurrentLanguage() == console::Language::English && !args_.raw;
     std::string clamped_;  // the value lines clamped so far, "or-asm 1: OR AL, BL, ..."
+    int sharedCpu_ = -1, worstCpu_ = -1;  // the CPU being watched, the most shared one
+    console::CpuTime cpuTime_;
+    double cpuSince_ = 0, worstShare_ = 0;
     const std::vector<int>& cpus_;
     const size_t rounds_, total_;
     console::ProgressLine progress_;

@@ -53,14 +53,17 @@ std::string CpusAllowedOf(pid_t pid) {
 
 void OwnScheduling(int& nice, int& policy) { SchedulingOf(getpid(), nice, policy); }
 
-// The lines a run writes on standard error before its results, whatever it
-// runs: the context line and, where the raise was refused, its warning.
+// The lines a run writes on standard error about its conditions, whatever
+// it runs: the context line and, where they hold, the warnings that the
+// raise was refused or that other work shared the CPU (a busy machine).
 static void SplitContext(RunResult& result) {
     auto isContext = [](const std::string& line) {
         return line.rfind("zentorik: ", 0) == 0 &&
                ((line.find("; CPU ") != std::string::npos && line.find("; counter ") != std::string::npos) ||
                 (line.find("; процессор ") != std::string::npos && line.find("; счётчик ") != std::string::npos) ||
-                line.find("CAP_SYS_NICE") != std::string::npos);
+                line.find("CAP_SYS_NICE") != std::string::npos ||
+                line.find("was busy with other work") != std::string::npos ||
+                line.find("был занят другой работой") != std::string::npos);
     };
     std::string rest;
     size_t start = 0;

@@ -27,8 +27,8 @@ struct RunResult {
     int status = -1;      // exit status, or 128 + signal
     bool exited = false;  // ended by exit, not killed by a signal
     std::string out, err;
-    // Taken out of `err`: what every run writes there before its results
-    // (the context line, the priority warning where the raise was refused).
+    // Taken out of `err`: what a run writes there about its conditions (the
+    // context line; the warnings of a refused raise and of a shared CPU).
     std::string context;
     // The scheduling the process ended with, read from /proc before it was
     // reaped: its nice value and policy (SCHED_OTHER, SCHED_FIFO, ...).
