@@ -94,6 +94,19 @@ Form OptionForm(const std::string& word, const std::string& name) {
     return Form::Not;
 }
 
+// The value of an option that takes one: after "=" in the same word, or the
+// next word, whatever it is. False where the option is the last word.
+bool OptionValue(const std::vector<std::string>& words, size_t& i, const std::string& name,
+                 std::string& value) {
+    if (OptionForm(words[i], name) == Form::Joined) {
+        value = words[i].substr(name.size() + 1);
+        return true;
+    }
+    if (i + 1 == words.size()) return false;
+    value = words[++i];
+    return true;
+}
+
 }  // namespace
 
 std::string ShownWord(const std::string& word) { return Shown(word); }
@@ -122,14 +135,9 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
             } else if (OptionForm(word, "--repeat") != Form::Not) {
                 // The count is not optional: the next word is it, whatever it is.
                 std::string count;
-                if (OptionForm(word, "--repeat") == Form::Joined) {
-                    count = word.substr(9);
-                } else {
-                    if (i + 1 == words.size())
-                        return fail(Format(Tr("zentorik: option '--repeat' needs a count from 1 to %u"),
-                                           kMaxRepeat));
-                    count = words[++i];
-                }
+                if (!OptionValue(words, i, "--repeat", count))
+                    return fail(Format(Tr("zentorik: option '--repeat' needs a count from 1 to %u"),
+                                       kMaxRepeat));
                 if (!ParseCount(count, kMaxRepeat, args.repeat))
                     return fail(CountError("repeat", count, kMaxRepeat));
             } else if (OptionForm(word, "--precise") == Form::Joined) {
@@ -144,24 +152,14 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                 if (i + 1 < words.size() && ParseCount(words[i + 1], kMaxPrecise, args.precise)) ++i;
             } else if (OptionForm(word, "--cpu") != Form::Not) {
                 // Checked against the CPUs this may run on once the line is read.
-                if (OptionForm(word, "--cpu") == Form::Joined) {
-                    args.cpus = word.substr(6);
-                } else {
-                    if (i + 1 == words.size())
-                        return fail(Tr("zentorik: option '--cpu' needs a list of CPUs such as 0,2-5, or all"));
-                    args.cpus = words[++i];
-                }
+                if (!OptionValue(words, i, "--cpu", args.cpus))
+                    return fail(Tr("zentorik: option '--cpu' needs a list of CPUs such as 0,2-5, or all"));
                 args.cpusGiven = true;
             } else if (OptionForm(word, "--lang") != Form::Not) {
                 // Read before anything else by LanguageAsked; checked here.
                 std::string name;
-                if (OptionForm(word, "--lang") == Form::Joined) {
-                    name = word.substr(7);
-                } else {
-                    if (i + 1 == words.size())
-                        return fail(Tr("zentorik: option '--lang' needs a language: ru or en"));
-                    name = words[++i];
-                }
+                if (!OptionValue(words, i, "--lang", name))
+                    return fail(Tr("zentorik: option '--lang' needs a language: ru or en"));
                 Language language;
                 if (!ParseLanguage(name, language))
                     return fail(Format(Tr("zentorik: language '%s' is not one of ru and en"),
