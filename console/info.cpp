@@ -121,7 +121,7 @@ MachineInfo GatherContext() {
 std::string ContextLine(const MachineInfo& info, int cpu) {
     const CpuIdentity& c = info.cpu;
     const double mhz = info.kernelCalibrationMHz > 0 ? info.kernelCalibrationMHz : c.nominalMHz;
-    const std::string rate = mhz > 0 ? Format("%.3f MHz", mhz) : std::string(Tr("not known"));
+    const std::string rate = mhz > 0 ? Format(Tr("%.3f MHz"), mhz) : std::string(Tr("not known"));
     const char* raise = info.niceRaised && info.realtimeRaised
                             ? Tr("granted")
                             : info.niceRaised || info.realtimeRaised ? Tr("partly refused") : Tr("refused");
@@ -183,13 +183,13 @@ std::string InfoText(const MachineInfo& info) {
     add(Tr("invariant counter"), Yes(c.invariantCounter));
     add(Tr("RDTSCP"), Yes(c.rdtscp));
     if (c.nominalMHz > 0) {
-        std::snprintf(line, sizeof line, "%.3f MHz (%s)", c.nominalMHz, c.nominalSource.c_str());
+        std::snprintf(line, sizeof line, Tr("%.3f MHz (%s)"), c.nominalMHz, c.nominalSource.c_str());
         add(Tr("counter nominal rate"), line);
     } else {
         add(Tr("counter nominal rate"), Tr("not given by CPUID"));
     }
     if (info.kernelCalibrationMHz > 0) {
-        std::snprintf(line, sizeof line, "%.3f MHz (%s)", info.kernelCalibrationMHz,
+        std::snprintf(line, sizeof line, Tr("%.3f MHz (%s)"), info.kernelCalibrationMHz,
                       info.kernelCalibrationSource.c_str());
         add(Tr("kernel calibration"), line);
     } else {

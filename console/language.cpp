@@ -14,6 +14,12 @@ namespace {
 // Until main reads the environment: the messages as written, in English.
 Language current = Language::English;
 
+}  // namespace
+
+const char* const kUnits[5] = {N_("ns"), N_("MHz"), N_("MIPS"), N_("MFLOPS"), N_("per clock")};
+
+namespace {
+
 // The language of a locale name (language[_territory][.codeset][@modifier]),
 // or "" for one that names none: C, POSIX, C.UTF-8, or a name whose language
 // part is not two or three lowercase letters, which setlocale would refuse

@@ -39,6 +39,11 @@ __attribute__((format_arg(1))) const char* Tr(const char* msgid);
 // A message marked for the catalogs but looked up later, or not at all.
 #define N_(msgid) msgid
 
+// The units of the value lines and the careful figures (core/commands.cpp,
+// core/precise.cpp), which the tables write in the current language; listed
+// here so that the catalogs hold each of them.
+extern const char* const kUnits[5];
+
 // printf into a string, for a format from Tr.
 __attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...);
 

@@ -25,7 +25,7 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, d
         // The core names each figure in English; the catalogs hold every name
         // core/precise.cpp gives (the catalogs' test reads them there).
         table.push_back({cpu + row.command->name + ": " + Tr(f.quantity), number(row.designed, d),
-                         number(f.value, d), f.unit, number(f.coreClocks, 2),
+                         number(f.value, d), Tr(f.unit), number(f.coreClocks, 2),
                          number(f.spreadPercent, 2) + " %"});
     }
     const auto width = TextWidth;

@@ -43,7 +43,7 @@ std::string Summary::Text() const {
         std::vector<std::string> cells = {what.label, std::to_string(s.count), cell(s.minimum),
                                           cell(s.median), cell(s.maximum), cell(s.mad),
                                           std::to_string(ClampedCount(row.readings, what.clampedReading)),
-                                          what.unit};
+                                          Tr(what.unit)};
         if (labelCpus_) cells.insert(cells.begin(), std::to_string(row.cpu));
         table.push_back(cells);
     }

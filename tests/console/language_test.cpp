@@ -112,6 +112,22 @@ TEST(LanguageChoice, LangOptionOverTheEnvironment) {
     }
 }
 
+// Every value line's unit is one the tables translate, and is translated.
+TEST(LanguageChoice, EveryUnitOfTheTableIsInTheCatalogs) {
+    console::SetLanguage(Language::Russian);
+    for (size_t c = 0; c < kCommandCount; ++c)
+        for (size_t i = 0; i < kCommandTable[c].LineCount(); ++i) {
+            const std::string unit = kCommandTable[c].lines[i]->unit;
+            EXPECT_NE(std::find(std::begin(console::kUnits), std::end(console::kUnits), unit),
+                      std::end(console::kUnits))
+                << kCommandTable[c].name << ": " << unit;
+        }
+    EXPECT_STREQ(console::Tr("per clock"), "за такт");
+    EXPECT_STREQ(console::Tr("ns"), "нс");
+    console::SetLanguage(Language::English);
+    EXPECT_STREQ(console::Tr("ns"), "ns");
+}
+
 // Valid UTF-8: no character cut in two.
 bool WholeCharacters(const std::string& text) {
     for (size_t i = 0; i < text.size();) {

@@ -66,8 +66,8 @@ TEST(Repeat, RunsTheListRoundRobinThenSummarises) {
         const char* label;
         const char* unit;
         std::string first, second;
-    } rows[2] = {{13, "takt", "ns", PrintedNumber(lines[1]), PrintedNumber(lines[7])},
-                 {14, "frequency", "MHz", PrintedNumber(lines[4]), PrintedNumber(lines[10])}};
+    } rows[2] = {{13, "takt", "нс", PrintedNumber(lines[1]), PrintedNumber(lines[7])},
+                 {14, "frequency", "МГц", PrintedNumber(lines[4]), PrintedNumber(lines[10])}};
     for (const Expected& e : rows) {
         std::vector<std::string> cells = Words(lines[e.row]);
         ASSERT_EQ(cells.size(), 8u) << lines[e.row];
