@@ -43,6 +43,7 @@ struct References {
     double coreMHz = NAN;        // the dependent ADD chain
     double secondCoreMHz = NAN;  // the dependent NOT chain, for core-clock
     double faddNs = NAN;         // one FADD of a non-popping dependent chain
+    double faddThroughputNs = NAN;  // one FADD of seven independent chains
 };
 
 // The references as the tables and references.csv list them, one row each.
@@ -57,6 +58,7 @@ const ReferenceRow kReferenceRows[] = {
     {"core clock, 64 dependent ADDs per iteration, N against 2N", "MHz", 1, &References::coreMHz},
     {"core clock, 100 dependent NOTs per iteration, N against 3N", "MHz", 1, &References::secondCoreMHz},
     {"FADD latency, non-popping dependent chain", "ns", 4, &References::faddNs},
+    {"FADD throughput, seven in-place chains", "ns", 4, &References::faddThroughputNs},
 };
 
 // The value a reference of the command table stands for, from the
@@ -71,6 +73,7 @@ double ReferenceValue(Reference against, const References& r) {
         case Reference::SecondCorePeriod: return 1000.0 / r.secondCoreMHz;
         case Reference::OneCoreClock: return 1.0;
         case Reference::FaddLatencyClocks: return r.faddNs * r.coreMHz / 1000.0;
+        case Reference::FaddThroughputClocks: return r.faddThroughputNs * r.coreMHz / 1000.0;
         case Reference::OnePerClock: return 1.0;
         case Reference::None: break;
     }
@@ -87,6 +90,7 @@ const char* ReferenceName(Reference against) {
         case Reference::SecondCorePeriod: return "1 / core clock, NOT chain";
         case Reference::OneCoreClock: return "1 core clock";
         case Reference::FaddLatencyClocks: return "FADD chain, non-popping, by the ADD chain's clock";
+        case Reference::FaddThroughputClocks: return "seven FADD chains of the benchmark's, by the ADD chain's clock";
         case Reference::OnePerClock: return "1 per clock";
         case Reference::None: break;
     }
@@ -97,7 +101,8 @@ const char* ReferenceName(Reference against) {
 // core-clock the same round read beside it) are set against it, so that the
 // core's clock drifting between rounds does not count as an error.
 bool InCoreClocks(Reference against) {
-    return against == Reference::OneCoreClock || against == Reference::FaddLatencyClocks;
+    return against == Reference::OneCoreClock || against == Reference::FaddLatencyClocks ||
+           against == Reference::FaddThroughputClocks;
 }
 
 // A value line's reference, or none for a line its command does not have.
@@ -117,6 +122,7 @@ References MeasureReferences() {
     r.coreMHz = bench::MeasureCoreMHz();
     r.secondCoreMHz = bench::MeasureCoreMHzByNot();
     r.faddNs = bench::MeasureFaddNanoseconds();
+    r.faddThroughputNs = bench::MeasureFaddThroughputNanoseconds();
     return r;
 }
 

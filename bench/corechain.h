@@ -33,4 +33,9 @@ double MeasureCoreMHz(Clock clock, Runs runs = Runs::Long);
 // tries, about 0.3 s; Short: 31 tries of runs under 2 ms.
 double MeasureFaddNanoseconds(Clock clock, Runs runs = Runs::Long);
 
+// The time of one x87 FADD at the processor's throughput in ns: seven
+// independent in-place chains (as many as the register file holds beside
+// the addend), N against 2N, the best of the tries of each.
+double MeasureFaddThroughputNanoseconds(Clock clock, Runs runs = Runs::Long);
+
 }  // namespace bench

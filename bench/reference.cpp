@@ -83,6 +83,8 @@ double MeasureCoreMHzByNot() {
 
 double MeasureFaddNanoseconds() { return MeasureFaddNanoseconds(RawSeconds); }
 
+double MeasureFaddThroughputNanoseconds() { return MeasureFaddThroughputNanoseconds(RawSeconds); }
+
 double MeasureCounterMHz(double seconds) {
     Pair start = ReadPair();
     SleepSeconds(seconds);

@@ -21,4 +21,8 @@ double MeasureCoreMHzByNot();
 // The latency of one x87 FADD in ns (corechain.h), timed on CLOCK_MONOTONIC_RAW.
 double MeasureFaddNanoseconds();
 
+// One x87 FADD at the processor's throughput in ns (corechain.h), timed on
+// CLOCK_MONOTONIC_RAW.
+double MeasureFaddThroughputNanoseconds();
+
 }  // namespace bench

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "english.h"
 #include "json.h"
 #include "summary.h"
 
@@ -42,10 +43,10 @@ std::string RecordType(const std::string& line) {
     return end == std::string::npos ? "" : line.substr(start.size(), end - start.size());
 }
 
-std::string RenderBlock(const Block& block, bool json, bool labelCpu) {
+std::string RenderBlock(const Block& block, bool json, bool labelCpu, bool english) {
     if (json) return BlockJson(block) + "\n";
     std::string text = labelCpu ? "CPU " + std::to_string(block.cpu) + ":\n" : "";
-    for (const std::string& line : block.lines) text += line + "\n";
+    for (const std::string& line : english ? EnglishLines(block) : block.lines) text += line + "\n";
     return text;
 }
 

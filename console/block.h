@@ -38,8 +38,9 @@ std::string BlockJson(const Block& block);
 std::string RecordType(const std::string& line);
 
 // The block as it is written out, newlines included: its JSON object, or its
-// lines, after a "CPU n:" line when `labelCpu`.
-std::string RenderBlock(const Block& block, bool json, bool labelCpu);
+// lines (in English when `english`, english.h), after a "CPU n:" line when
+// `labelCpu`.
+std::string RenderBlock(const Block& block, bool json, bool labelCpu, bool english = false);
 
 // The command and the values back from one line BlockJson wrote (the lines
 // are not read back); false for any other text, records of other types

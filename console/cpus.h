@@ -24,6 +24,18 @@ int CurrentCpu();
 // Restricts the process to the one CPU; false when the system refuses.
 bool PinTo(int cpu);
 
+// The time a CPU spent busy (user, nice, system, interrupts, and steal: a
+// hypervisor's other guests) and the time this process ran, in seconds, as
+// /proc gives them; both 0 where they cannot be read.
+struct CpuTime {
+    double busy = 0, own = 0;
+};
+CpuTime ReadCpuTime(int cpu);
+
+// How much of the time between two readings of the run's CPU went to work
+// not its own, in seconds (never below 0).
+double OtherWork(const CpuTime& before, const CpuTime& after);
+
 // What the kernel says this process may run on (Cpus_allowed_list of
 // /proc/self/status), or empty when it cannot be read.
 std::string CpusAllowedList();

@@ -13,6 +13,7 @@
 #include "../core/harness.h"
 #include "../platform/schedule.h"
 #include "cpus.h"
+#include "language.h"
 #include "report.h"
 
 #ifndef ZENTORIK_VERSION
@@ -95,16 +96,50 @@ std::string Joined(const std::vector<int>& cpus) {
     return out;
 }
 
-std::string Yes(bool value) { return value ? "yes" : "no"; }
+std::string Yes(bool value) { return value ? Tr("yes") : Tr("no"); }
 
-std::string PriorityText(const MachineInfo& info) {
+// In the current language, or (`asWritten`) as the source writes it, for
+// JSON, whose texts do not follow the language.
+std::string PriorityText(const MachineInfo& info, bool asWritten = false) {
+    auto tr = [asWritten](const char* text) { return asWritten ? text : Tr(text); };
     std::string reached = "nice " + std::to_string(info.niceReached) + ", " + info.policyReached;
-    if (info.niceRaised && info.realtimeRaised) return "granted (" + reached + ")";
-    return std::string(info.niceRaised || info.realtimeRaised ? "partly refused" : "refused") +
-           " (" + reached + "): other work can preempt a timed loop, so the readings are noisier";
+    if (info.niceRaised && info.realtimeRaised) return Format(tr(N_("granted (%s)")), reached.c_str());
+    return Format(info.niceRaised || info.realtimeRaised
+                      ? tr(N_("partly refused (%s): other work can preempt a timed loop, so the "
+                              "readings are noisier"))
+                      : tr(N_("refused (%s): other work can preempt a timed loop, so the "
+                              "readings are noisier")),
+                  reached.c_str());
 }
 
 }  // namespace
+
+MachineInfo GatherContext() {
+    MachineInfo info;
+    info.cpu = DecodeCpuid(ReadCpuid());
+    ReadKernelCalibration(info);
+    TryPriorityRaise(info);
+    return info;
+}
+
+std::string ContextLine(const MachineInfo& info, int cpu) {
+    const CpuIdentity& c = info.cpu;
+    const double mhz = info.kernelCalibrationMHz > 0 ? info.kernelCalibrationMHz : c.nominalMHz;
+    const std::string rate = mhz > 0 ? Format(Tr("%.3f MHz"), mhz) : std::string(Tr("not known"));
+    const char* raise = info.niceRaised && info.realtimeRaised
+                            ? Tr("granted")
+                            : info.niceRaised || info.realtimeRaised ? Tr("partly refused") : Tr("refused");
+    return Format(Tr("zentorik: %s; CPU %d; counter %s; priority raise %s\n"),
+                  c.brand.empty() ? c.vendor.c_str() : c.brand.c_str(), cpu, rate.c_str(), raise);
+}
+
+std::string PriorityWarning(const MachineInfo& info) {
+    if (info.niceRaised && info.realtimeRaised) return "";
+    return Tr("zentorik: warning: the priority raise was refused, so other work can preempt a "
+              "timed loop and the readings are noisier (MIPS can read far above the core's clock); "
+              "run as root, or grant CAP_SYS_NICE (setcap cap_sys_nice+ep) or an RLIMIT_RTPRIO "
+              "of 99 (limits.conf rtprio)\n");
+}
 
 MachineInfo GatherInfo(const std::vector<int>& cpus) {
     MachineInfo info;
@@ -136,44 +171,43 @@ std::string InfoText(const MachineInfo& info) {
     char line[512];
     std::string out;
     auto add = [&out](const std::string& label, const std::string& value) {
-        out += label + std::string(label.size() < 24 ? 24 - label.size() : 1, ' ') + value + "\n";
+        out += label + std::string(TextWidth(label) < 24 ? 24 - TextWidth(label) : 1, ' ') + value + "\n";
     };
-    add("vendor", c.vendor);
-    add("brand", c.brand.empty() ? "not given" : c.brand);
+    add(Tr("vendor"), c.vendor);
+    add(Tr("brand"), c.brand.empty() ? std::string(Tr("not given")) : c.brand);
     std::snprintf(line, sizeof line,
-                  "family 0x%X, model 0x%X, stepping %u (signature 0x%08X: family field 0x%X, "
-                  "extended family 0x%X, model field 0x%X, extended model 0x%X)",
+                  Tr("family 0x%X, model 0x%X, stepping %u (signature 0x%08X: family field 0x%X, "
+                  "extended family 0x%X, model field 0x%X, extended model 0x%X)"),
                   c.family, c.model, c.stepping, c.signature, c.familyField, c.extendedFamily,
                   c.modelField, c.extendedModel);
-    add("processor", line);
-    add("logical CPUs", std::to_string(info.onlineCpus) + " online, " +
-                            std::to_string(info.allowedCpus.size()) + " allowed to this process");
-    add("hypervisor", c.hypervisor ? "yes, \"" + c.hypervisorSignature + "\"" : "no");
-    add("invariant counter", Yes(c.invariantCounter));
-    add("RDTSCP", Yes(c.rdtscp));
+    add(Tr("processor"), line);
+    add(Tr("logical CPUs"), Format(Tr("%ld online, %zu allowed to this process"), info.onlineCpus,
+                                   info.allowedCpus.size()));
+    add(Tr("hypervisor"), c.hypervisor ? Format(Tr("yes, \"%s\""), c.hypervisorSignature.c_str()) : std::string(Tr("no")));
+    add(Tr("invariant counter"), Yes(c.invariantCounter));
+    add(Tr("RDTSCP"), Yes(c.rdtscp));
     if (c.nominalMHz > 0) {
-        std::snprintf(line, sizeof line, "%.3f MHz (%s)", c.nominalMHz, c.nominalSource.c_str());
-        add("counter nominal rate", line);
+        std::snprintf(line, sizeof line, Tr("%.3f MHz (%s)"), c.nominalMHz, c.nominalSource.c_str());
+        add(Tr("counter nominal rate"), line);
     } else {
-        add("counter nominal rate", "not given by CPUID");
+        add(Tr("counter nominal rate"), Tr("not given by CPUID"));
     }
     if (info.kernelCalibrationMHz > 0) {
-        std::snprintf(line, sizeof line, "%.3f MHz (%s)", info.kernelCalibrationMHz,
+        std::snprintf(line, sizeof line, Tr("%.3f MHz (%s)"), info.kernelCalibrationMHz,
                       info.kernelCalibrationSource.c_str());
-        add("kernel calibration", line);
+        add(Tr("kernel calibration"), line);
     } else {
-        add("kernel calibration", info.kernelCalibrationSource);
+        add(Tr("kernel calibration"), info.kernelCalibrationSource);
     }
-    add("system", info.os + " " + info.kernelRelease + " " + info.kernelVersion + " " +
+    add(Tr("system"), info.os + " " + info.kernelRelease + " " + info.kernelVersion + " " +
                       info.architecture);
     for (const Placement& p : info.placements) {
-        std::string text = "CPU " + std::to_string(p.cpu);
-        text += p.pinned ? ", pinned (Cpus_allowed_list " + p.cpusAllowed + ", running on " +
-                               std::to_string(p.runningOn) + ")"
-                         : ", pinning refused";
-        add("measurement CPU", text);
+        std::string text = p.pinned ? Format(Tr("CPU %d, pinned (Cpus_allowed_list %s, running on %d)"),
+                                             p.cpu, p.cpusAllowed.c_str(), p.runningOn)
+                                    : Format(Tr("CPU %d, pinning refused"), p.cpu);
+        add(Tr("measurement CPU"), text);
     }
-    add("priority raise", PriorityText(info));
+    add(Tr("priority raise"), PriorityText(info));
     return out;
 }
 
@@ -222,7 +256,7 @@ std::string InfoJson(const MachineInfo& info, const std::string& run) {
            std::string(info.niceRaised && info.realtimeRaised ? "true" : "false");
     out += ",\"nice\":" + std::to_string(info.niceReached);
     out += ",\"policy\":" + JsonString(info.policyReached);
-    out += ",\"text\":" + JsonString(PriorityText(info)) + "}}";
+    out += ",\"text\":" + JsonString(PriorityText(info, true)) + "}}";
     return out;
 }
 

@@ -36,6 +36,19 @@ struct MachineInfo {
 // leaving the process pinned to the first.
 MachineInfo GatherInfo(const std::vector<int>& cpus);
 
+// What a run shows before its results: the processor, the counter's rate as
+// the system gives it (its calibration, else CPUID), and the priority raise
+// tried as a measurement tries it. No pinning, no placements.
+MachineInfo GatherContext();
+
+// One line for standard error, newline included: the processor, the CPU the
+// run is on, the counter's rate, whether the priority raise was granted.
+std::string ContextLine(const MachineInfo& info, int cpu);
+
+// A warning line, newline included, where the priority raise was refused
+// (how to grant it); empty where it was granted.
+std::string PriorityWarning(const MachineInfo& info);
+
 std::string InfoText(const MachineInfo& info);
 // The context record, one object without the newline: {"type":"context",
 // "schema":..,"round":null,"cpu":null,"version":..,"run":..,...} and then

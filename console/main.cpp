@@ -3,6 +3,7 @@
 // would, and prints the results list to standard output.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -18,6 +19,7 @@
 #include "cpus.h"
 #include "export.h"
 #include "info.h"
+#include "language.h"
 #include "progress.h"
 #include "report.h"
 #include "sink.h"
@@ -27,6 +29,8 @@
 #endif
 
 namespace {
+
+using console::Tr;
 
 // Set by Ctrl-C (SIGINT) or SIGTERM, to the signal's number. A measurement
 // holds raised priorities while it runs, so it is never cut short: the flag
@@ -72,7 +76,7 @@ bool brokenPipeIgnored = false;
 bool Flushed() {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
     if (errno == EPIPE && !brokenPipeIgnored) EndByBrokenPipe();
-    std::fprintf(stderr, "zentorik: cannot write the results: %s\n", std::strerror(errno));
+    std::fprintf(stderr, Tr("zentorik: cannot write the results: %s\n"), std::strerror(errno));
     return false;
 }
 
@@ -100,10 +104,11 @@ void NoteUncleanPairs(console::ProgressLine& progress, const char* name, uint64_
     if (unclean == 0) return;
     progress.Clear();
     std::fprintf(stderr,
-                 "zentorik: %s: %llu pair%s of loops had another process's work inside in all %u "
-                 "attempts; the reading stands as taken\n",
-                 name, static_cast<unsigned long long>(unclean), unclean == 1 ? "" : "s",
-                 kPairAttempts);
+                 unclean == 1 ? Tr("zentorik: %s: %llu pair of loops had another process's work "
+                                   "inside in all %u attempts; the reading stands as taken\n")
+                              : Tr("zentorik: %s: %llu pairs of loops had another process's work "
+                                   "inside in all %u attempts; the reading stands as taken\n"),
+                 name, static_cast<unsigned long long>(unclean), kPairAttempts);
 }
 
 // The run as the context record gives it: the commands in order (null for an
@@ -148,6 +153,8 @@ public:
             }
         }
         progress_.Clear();
+        NoteSharing(-1);
+        WarnClamped();
         if (!WriteEnd()) return 1;
         if (interrupted) {
             std::fprintf(stderr, "%s\n", InterruptedNote().c_str());
@@ -170,12 +177,13 @@ private:
     bool StartOnCpu(size_t round, int cpu) {
         if (!console::PinTo(cpu)) {
             progress_.Clear();
-            std::fprintf(stderr, "zentorik: cannot pin the run to CPU %d: %s\n", cpu,
+            std::fprintf(stderr, Tr("zentorik: cannot pin the run to CPU %d: %s\n"), cpu,
                          std::strerror(errno));
             return false;
         }
+        NoteSharing(cpu);
         if (!args_.precise) return true;
-        ShowStage("the careful figures' clocks", round, 0, console::TimeLeft::Stage::Clocks);
+        ShowStage(Tr("the careful figures' clocks"), round, 0, console::TimeLeft::Stage::Clocks);
         const double start = Now();
         clocks_ = MeasurePreciseClocks(args_.precise);
         timeLeft_.RecordClocks(Now() - start);
@@ -211,27 +219,48 @@ private:
     // block it came during, and the measurements from the first one that did
     // not start.
     std::string InterruptedNote() const {
-        std::string note = "zentorik: interrupted after " + std::to_string(done_) + " of " +
-                           std::to_string(total_) + " measurements";
+        std::string note = console::Format(Tr("zentorik: interrupted after %zu of %zu measurements"),
+                                           done_, total_);
         std::vector<std::string> undone;
         if (carefulSkipped_)
-            undone.push_back("the careful figures of " + std::string(carefulSkipped_.command->name) + " (round " +
-                             std::to_string(carefulSkipped_.round % args_.repeat + 1) + " on CPU " +
-                             std::to_string(carefulSkipped_.cpu) + ")");
+            undone.push_back(console::Format(Tr("the careful figures of %s (round %zu on CPU %d)"),
+                                             carefulSkipped_.command->name,
+                                             carefulSkipped_.round % args_.repeat + 1,
+                                             carefulSkipped_.cpu));
         if (done_ < total_) {
-            std::string from = stoppedBefore_ ? " from " + std::string(stoppedBefore_.command->name) + " in round " +
-                                                    std::to_string(stoppedBefore_.round % args_.repeat + 1) +
-                                                    " on CPU " + std::to_string(stoppedBefore_.cpu) + " onward"
-                                              : "";
-            const bool one = total_ - done_ == 1;
-            undone.push_back(std::to_string(total_ - done_) + (one ? " measurement" : " measurements") +
-                             (CarefulFiguresAhead() ? (one ? " with its careful figures" : " with their careful figures") : "") +
-                             from);
+            const size_t left = total_ - done_;
+            const bool careful = CarefulFiguresAhead();
+            std::string what =
+                left == 1 ? std::string(careful ? Tr("1 measurement with its careful figures")
+                                                : Tr("1 measurement"))
+                          : console::Format(careful ? Tr("%zu measurements with their careful figures")
+                                                    : Tr("%zu measurements"),
+                                            left);
+            if (stoppedBefore_)
+                what += console::Format(Tr(" from %s in round %zu on CPU %d onward"),
+                                        stoppedBefore_.command->name,
+                                        stoppedBefore_.round % args_.repeat + 1, stoppedBefore_.cpu);
+            undone.push_back(what);
         }
-        if (undone.empty()) return note + "; nothing was left undone";
-        note += "; left undone: " + undone[0];
-        if (undone.size() > 1) note += ", and " + undone[1];
+        if (undone.empty()) return note + Tr("; nothing was left undone");
+        note += Tr("; left undone: ") + undone[0];
+        if (undone.size() > 1) note += Tr(", and ") + undone[1];
         return note;
+    }
+
+    // How much of its CPU the run shared with other work, for each CPU it
+    // ran on: read from /proc when the run comes to the CPU and leaves it.
+    void NoteSharing(int nextCpu) {
+        const double now = Now();
+        if (sharedCpu_ >= 0) {
+            const double other = console::OtherWork(cpuTime_, console::ReadCpuTime(sharedCpu_));
+            const double share = other / std::max(now - cpuSince_, 1e-3);
+            // Below a tenth of a second the kernel's ticks cannot tell.
+            if (other >= 0.1 && share > worstShare_) worstShare_ = share, worstCpu_ = sharedCpu_;
+        }
+        sharedCpu_ = nextCpu;
+        if (nextCpu >= 0) cpuTime_ = console::ReadCpuTime(nextCpu);
+        cpuSince_ = now;
     }
 
     // One measurement: shown as under way, timed, its block written at once
@@ -249,6 +278,7 @@ private:
         block.round = round % args_.repeat + 1;
         ++done_;
         progress_.Clear();
+        NoteClamped(block);
         if (!WriteBlock(block)) return false;
         if (args_.summary) summary_.Add(block);
         if (!args_.precise || !command->precise) return true;
@@ -258,7 +288,7 @@ private:
             carefulSkipped_ = Step{command, round, cpu, position};
             return true;
         }
-        ShowStage("careful figures of " + std::string(command->name), round, position,
+        ShowStage(console::Format(Tr("careful figures of %s"), command->name), round, position,
                   console::TimeLeft::Stage::Careful);
         start = Now();
         MeasurePreciseBeside(block);
@@ -271,12 +301,12 @@ private:
     // at the end, so that a textfile collector never reads half of one.
     bool WriteBlock(const console::Block& block) {
         switch (args_.format) {
-            case console::Format::Text:
-            case console::Format::Json:
-                return Write(console::RenderBlock(block, args_.json, args_.cpusGiven));
-            case console::Format::Csv:
+            case console::OutputFormat::Text:
+            case console::OutputFormat::Json:
+                return Write(console::RenderBlock(block, args_.json, args_.cpusGiven, english_));
+            case console::OutputFormat::Csv:
                 return Write(CsvHeaderOnce() + console::BlockCsv(block));
-            case console::Format::Prometheus:
+            case console::OutputFormat::Prometheus:
                 exposition_.Add(block);
                 return true;
         }
@@ -307,16 +337,41 @@ private:
         }
     }
 
+    // A designed reading the method could not resolve: its difference
+    // clamped (0 ns, or an infinite rate).
+    void NoteClamped(const console::Block& block) {
+        for (size_t line = 0; line < block.values.size() && line < block.command->LineCount(); ++line)
+            if (block.values[line] == ClampedReading(*block.command->lines[line])) {
+                const std::string label = ValueLineLabel(*block.command, line);
+                if (clamped_.find(label) == std::string::npos) clamped_ += (clamped_.empty() ? "" : ", ") + label;
+            }
+    }
+
+    // Once a run, on standard error, after the blocks.
+    void WarnClamped() const {
+        if (worstShare_ > 0.2)
+            std::fprintf(stderr,
+                         Tr("zentorik: warning: CPU %d was busy with other work for %.0f%% of the "
+                            "run, which can spoil its readings; an idle CPU can be chosen with "
+                            "--cpu\n"),
+                         worstCpu_, 100.0 * std::min(worstShare_, 1.0));
+        if (clamped_.empty()) return;
+        std::fprintf(stderr,
+                     Tr("zentorik: warning: designed readings clamped to 0 or infinite (%s): the "
+                        "method could not resolve these instructions on this processor\n"),
+                     clamped_.c_str());
+    }
+
     // After the blocks: the careful figures, then the summary. CSV and
     // Prometheus carry no summary: a spreadsheet or a query makes its own
     // from the rows.
     bool WriteEnd() {
-        if (args_.format == console::Format::Csv) {
+        if (args_.format == console::OutputFormat::Csv) {
             std::string out;
             for (const console::PreciseRow& row : precise_) out += CsvHeaderOnce() + console::PreciseCsv(row);
             return Write(out);
         }
-        if (args_.format == console::Format::Prometheus) {
+        if (args_.format == console::OutputFormat::Prometheus) {
             for (const console::PreciseRow& row : precise_) exposition_.Add(row);
             console::RunFacts facts = facts_;
             facts.endedAt = WallClock();
@@ -330,14 +385,31 @@ private:
             if (args_.json)
                 for (const console::PreciseRow& row : precise_) out += console::PreciseJson(row) + "\n";
             else
-                out = "\n" + console::PreciseText(precise_, args_.precise, clocks_.coreMHz.value,
-                                                    args_.cpusGiven);
+                out = "\n" + (args_.mainJob ? Head() : std::string()) +
+                      console::PreciseText(precise_, args_.precise, clocks_.coreMHz.value,
+                                           args_.cpusGiven);
             if (!Write(out)) return false;
         }
         return !args_.summary || Write(args_.json ? summary_.Json() + "\n" : summary_.Text());
     }
 
+    // The careful report's first line in the main job, for the reader who
+    // takes the blocks at face value.
+    std::string Head() const {
+        return console::Format(
+            Tr("Frequency reads the time-stamp counter's rate (%.1f MHz), not the core's clock "
+               "(%.1f MHz, core-clock); a designed reading of 0 or \"inf\" means the method "
+               "could not resolve that instruction on this processor, and the figures below are "
+               "what it takes.\n"),
+            clocks_.counterMHz.value, clocks_.coreMHz.value);
+    }
+
     const console::Arguments& args_;
+    const bool english_ = console::CurrentLanguage() == console::Language::English && !args_.raw;
+    std::string clamped_;  // the value lines clamped so far, "or-asm 1: OR AL, BL, ..."
+    int sharedCpu_ = -1, worstCpu_ = -1;  // the CPU being watched, the most shared one
+    console::CpuTime cpuTime_;
+    double cpuSince_ = 0, worstShare_ = 0;
     const std::vector<int>& cpus_;
     const console::RunFacts facts_;
     const double started_ = Now();
@@ -360,6 +432,10 @@ int main(int argc, char** argv) {
     brokenPipeIgnored = std::signal(SIGPIPE, SIG_IGN) == SIG_IGN;
 
     std::vector<std::string> words(argv + 1, argv + argc);
+    // The language first, so that even a wrong command line is told in it.
+    console::Language language = console::LanguageFromEnvironment();
+    console::LanguageAsked(words, language);
+    console::SetLanguage(language);
     console::Arguments args = console::ParseArguments(words);
     switch (args.action) {
         case console::Action::Error:
@@ -388,7 +464,7 @@ int main(int argc, char** argv) {
     } else {
         int start = console::CurrentCpu();
         if (start < 0) {
-            std::fprintf(stderr, "zentorik: cannot tell which CPU this runs on: %s\n",
+            std::fprintf(stderr, Tr("zentorik: cannot tell which CPU this runs on: %s\n"),
                          std::strerror(errno));
             return 1;
         }
@@ -398,6 +474,8 @@ int main(int argc, char** argv) {
         console::MachineInfo info = console::GatherInfo(cpus);
         return Write(args.json ? console::InfoJson(info) + "\n" : console::InfoText(info)) ? 0 : 1;
     }
+    // The main job's careful report (console/args.h).
+    if (args.mainJob && !args.precise) args.precise = console::kMainJobPrecise;
     const std::string nothing = console::NothingRunsNote(args);
     if (!nothing.empty()) std::fprintf(stderr, "%s\n", nothing.c_str());
     // JSON opens with its context: which machine, CPUs and conditions the
@@ -406,7 +484,7 @@ int main(int argc, char** argv) {
     // the same before the lines; Prometheus gives it as gauges of its own.
     console::RunFacts facts;
     facts.version = ZENTORIK_VERSION;
-    if (args.json || args.info || args.format == console::Format::Prometheus) {
+    if (args.json || args.info || args.format == console::OutputFormat::Prometheus) {
         console::MachineInfo info = console::GatherInfo(cpus);
         facts.vendor = info.cpu.vendor;
         facts.brand = info.cpu.brand;
@@ -414,10 +492,19 @@ int main(int argc, char** argv) {
         facts.priorityGranted = info.niceRaised && info.realtimeRaised;
         std::string opening;
         if (args.json && nothing.empty()) opening = console::InfoJson(info, RunJson(args, cpus)) + "\n";
-        else if (args.info && args.format == console::Format::Text) opening = console::InfoText(info) + "\n";
+        else if (args.info && args.format == console::OutputFormat::Text) opening = console::InfoText(info) + "\n";
         if (!opening.empty() && !Write(opening)) return 1;
     }
     console::SetRawOutput(args.raw);
+    // The conditions the readings are taken under, before them: the context
+    // line for a reader (a JSON run's context is its own record), and the
+    // warning wherever the raise was refused; a run that measures nothing
+    // has no readings to speak of.
+    if (std::any_of(args.commands.begin(), args.commands.end(), [](const Command* c) { return c; })) {
+        const console::MachineInfo context = console::GatherContext();
+        if (!args.json) std::fputs(console::ContextLine(context, cpus.front()).c_str(), stderr);
+        std::fputs(console::PriorityWarning(context).c_str(), stderr);
+    }
     CatchInterrupt();
     const int status = Runner(args, cpus, facts).Run();
     // An interrupted run ends as Ctrl-C ends it (130); SIGTERM has its own

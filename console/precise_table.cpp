@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "json.h"
+#include "language.h"
 
 namespace console {
 
@@ -12,7 +13,8 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, d
     struct Cells {
         std::string quantity, designed, precise, unit, clocks, spread;
     };
-    std::vector<Cells> table = {{"quantity", "designed", "precise", "unit", "core clocks", "spread"}};
+    std::vector<Cells> table = {{Tr("quantity"), Tr("designed"), Tr("precise"), Tr("unit"),
+                                 Tr("core clocks"), Tr("spread")}};
     for (const PreciseRow& row : rows) {
         const PreciseFigure& f = row.figure;
         int d = PreciseDecimals(f.unit);
@@ -20,26 +22,30 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, d
             return std::isfinite(v) ? Fixed(v, decimals) : std::string("-");
         };
         std::string cpu = labelCpus ? "CPU " + std::to_string(row.cpu) + " " : "";
-        table.push_back({cpu + row.command->name + ": " + f.quantity, number(row.designed, d),
-                         number(f.value, d), f.unit, number(f.coreClocks, 2),
+        // The core names each figure in English; the catalogs hold every name
+        // core/precise.cpp gives (the catalogs' test reads them there).
+        table.push_back({cpu + row.command->name + ": " + Tr(f.quantity), number(row.designed, d),
+                         number(f.value, d), Tr(f.unit), number(f.coreClocks, 2),
                          number(f.spreadPercent, 2) + " %"});
     }
+    const auto width = TextWidth;
+    auto pad = [&](const std::string& s, size_t w) { return std::string(w - width(s), ' '); };
     size_t widths[6] = {};
     for (const Cells& c : table) {
         const std::string* cells[6] = {&c.quantity, &c.designed, &c.precise, &c.unit, &c.clocks, &c.spread};
-        for (int i = 0; i < 6; ++i) widths[i] = std::max(widths[i], cells[i]->size());
+        for (int i = 0; i < 6; ++i) widths[i] = std::max(widths[i], width(*cells[i]));
     }
-    std::string out = "Precise figures: each loop of a pair run " + std::to_string(repeats) +
-                      " times on a warm core, the minimum of each differenced; core clocks by the "
-                      "core's clock read before each measurement's figures (last " +
-                      Fixed(coreMHz, 1) + " MHz)\n";
+    std::string out = Format(Tr("Precise figures: each loop of a pair run %u times on a warm core, the "
+                                "minimum of each differenced; core clocks by the core's clock read "
+                                "before each measurement's figures (last %s MHz)\n"),
+                             repeats, Fixed(coreMHz, 1).c_str());
     for (const Cells& c : table) {
-        out += c.quantity + std::string(widths[0] - c.quantity.size(), ' ');
-        out += "  " + std::string(widths[1] - c.designed.size(), ' ') + c.designed;
-        out += "  " + std::string(widths[2] - c.precise.size(), ' ') + c.precise;
-        out += "  " + c.unit + std::string(widths[3] - c.unit.size(), ' ');
-        out += "  " + std::string(widths[4] - c.clocks.size(), ' ') + c.clocks;
-        out += "  " + std::string(widths[5] - c.spread.size(), ' ') + c.spread + "\n";
+        out += c.quantity + pad(c.quantity, widths[0]);
+        out += "  " + pad(c.designed, widths[1]) + c.designed;
+        out += "  " + pad(c.precise, widths[2]) + c.precise;
+        out += "  " + c.unit + pad(c.unit, widths[3]);
+        out += "  " + pad(c.clocks, widths[4]) + c.clocks;
+        out += "  " + pad(c.spread, widths[5]) + c.spread + "\n";
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "language.h"
 #include "../core/zentorik.h"
 
 namespace console {
@@ -15,29 +16,29 @@ std::string ProgressText(size_t done, size_t total, const std::string& current,
                          double secondsLeft, size_t columns) {
     if (columns < kNarrowestProgress) return "";
     long left = static_cast<long>(secondsLeft + 0.5);
-    char buffer[32];
+    std::string when;
     if (left < 60)
-        std::snprintf(buffer, sizeof buffer, "%ld s", left);
+        when = Format(Tr("%ld s"), left);
     else if (left < 3600)
-        std::snprintf(buffer, sizeof buffer, "%ld min %02ld s", left / 60, left % 60);
+        when = Format(Tr("%ld min %02ld s"), left / 60, left % 60);
     else if (left < 48 * 3600)
-        std::snprintf(buffer, sizeof buffer, "%ld h %02ld min", left / 3600, left / 60 % 60);
+        when = Format(Tr("%ld h %02ld min"), left / 3600, left / 60 % 60);
     else  // a long --repeat: hundreds of hours are read more easily as days
-        std::snprintf(buffer, sizeof buffer, "%ld d %02ld h", left / 86400, left / 3600 % 24);
-    const std::string when = buffer;
+        when = Format(Tr("%ld d %02ld h"), left / 86400, left / 3600 % 24);
     const std::string count = std::to_string(done) + "/" + std::to_string(total);
+    const char* const now = current.c_str();
     // From the whole text to the bare time left: what the line is for.
     const std::string forms[] = {
-        count + " done, now " + current + ", about " + when + " left",
-        count + " " + current + ", " + when + " left",
-        count + ", " + when + " left",
+        Format(Tr("%s done, now %s, about %s left"), count.c_str(), now, when.c_str()),
+        Format(Tr("%s %s, %s left"), count.c_str(), now, when.c_str()),
+        Format(Tr("%s, %s left"), count.c_str(), when.c_str()),
         count + ", " + when,
-        when + " left",
+        Format(Tr("%s left"), when.c_str()),
         when,
     };
     for (const std::string& form : forms)
-        if (form.size() <= columns) return form;
-    return when.substr(0, columns);
+        if (TextWidth(form) <= columns) return form;
+    return FirstColumns(when, columns);
 }
 
 double TimeLeft::Expected(size_t position) const {
@@ -157,12 +158,14 @@ void ProgressLine::Show(const std::string& text) {
     // column (the cursor waits there and the CR takes it back): a line drawn
     // before the terminal narrowed is blanked as far as the terminal reaches.
     // No terminal control sequences.
-    std::string line = "\r" + text.substr(0, columns);
+    const std::string shown = FirstColumns(text, columns);
+    const size_t width = TextWidth(shown);
+    std::string line = "\r" + shown;
     size_t blank = std::min(shown_, columns + 1);
-    if (line.size() - 1 < blank) line += std::string(blank - (line.size() - 1), ' ');
+    if (width < blank) line += std::string(blank - width, ' ');
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
-    shown_ = std::min(text.size(), columns);
+    shown_ = width;
 }
 
 void ProgressLine::Clear() {

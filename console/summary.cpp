@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "json.h"
+#include "language.h"
 
 namespace console {
 
@@ -32,8 +33,9 @@ size_t ClampedCount(const std::vector<double>& readings, double clampedReading) 
 std::string Summary::Text() const {
     // Cells by column: label, then the numbers (right-aligned), then the unit.
     std::vector<std::vector<std::string>> table = {
-        {"value line", "count", "minimum", "median", "maximum", "MAD", "clamped", "unit"}};
-    if (labelCpus_) table[0].insert(table[0].begin(), "cpu");
+        {Tr("value line"), Tr("count"), Tr("minimum"), Tr("median"), Tr("maximum"), Tr("MAD"),
+         Tr("clamped"), Tr("unit")}};
+    if (labelCpus_) table[0].insert(table[0].begin(), Tr("cpu"));
     for (const Row& row : rows_) {
         LineLabel what = DescribeValueLine(row.command, row.line);
         Statistics s = Describe(row.readings);
@@ -41,18 +43,18 @@ std::string Summary::Text() const {
         std::vector<std::string> cells = {what.label, std::to_string(s.count), cell(s.minimum),
                                           cell(s.median), cell(s.maximum), cell(s.mad),
                                           std::to_string(ClampedCount(row.readings, what.clampedReading)),
-                                          what.unit};
+                                          Tr(what.unit)};
         if (labelCpus_) cells.insert(cells.begin(), std::to_string(row.cpu));
         table.push_back(cells);
     }
     const size_t columns = table[0].size(), label = labelCpus_ ? 1 : 0;
     std::vector<size_t> widths(columns, 0);
     for (const auto& cells : table)
-        for (size_t i = 0; i < columns; ++i) widths[i] = std::max(widths[i], cells[i].size());
+        for (size_t i = 0; i < columns; ++i) widths[i] = std::max(widths[i], TextWidth(cells[i]));
     std::string out;
     for (const auto& cells : table) {
         for (size_t i = 0; i + 1 < columns; ++i) {
-            std::string pad(widths[i] - cells[i].size(), ' ');
+            std::string pad(widths[i] - TextWidth(cells[i]), ' ');
             out += (i ? "  " : "") + (i == label ? cells[i] + pad : pad + cells[i]);
         }
         out += "  " + cells.back() + "\n";

@@ -4,7 +4,7 @@ _zentorik() {
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
     local names="or-asm or-compiled frequency takt mips flops core-clock"
-    local options="--repeat --repeat= --json --format --format= --summary --precise --precise= --cpu --cpu= --info --raw -h --help --version --"
+    local options="--repeat --repeat= --json --format --format= --summary --precise --precise= --cpu --cpu= --lang --lang= --info --raw -h --help --version --"
 
     # A count or a CPU list follows: there is nothing to offer. After a bare
     # --precise the next word may be its count K (1 to 10000) or a command:
@@ -24,6 +24,11 @@ _zentorik() {
         COMPREPLY=()
         return
     fi
+    # A language follows.
+    if [[ $prev == --lang || $cur == --lang=* ]]; then
+        COMPREPLY=($(compgen -W "ru en" -- "${cur#--lang=}"))
+        return
+    fi
     # After "--" every word is a command.
     for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
         if [[ $word == -- ]]; then
@@ -36,7 +41,7 @@ _zentorik() {
         # "--repeat=", "--precise=", "--cpu=" and "--format=" take their
         # value in the same word: no space after them.
         [[ ${#COMPREPLY[@]} -eq 1 && ( ${COMPREPLY[0]} == --repeat= || ${COMPREPLY[0]} == --precise= ||
-                                       ${COMPREPLY[0]} == --cpu= || ${COMPREPLY[0]} == --format= ) ]] &&
+                                       ${COMPREPLY[0]} == --cpu= || ${COMPREPLY[0]} == --format= || ${COMPREPLY[0]} == --lang= ) ]] &&
             compopt -o nospace
     else
         COMPREPLY=($(compgen -W "$names" -- "$cur"))

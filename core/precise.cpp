@@ -109,16 +109,23 @@ PRECISE_PAIR(AddSub, 4, 28, Count(ADD_SUB, "addl") + Count(ADD_SUB, "subl"),
 #define X87_CLEAR                                                                         \
     "fstp %%st(0)\n\tfstp %%st(0)\n\tfstp %%st(0)\n\tfstp %%st(0)\n\tfstp %%st(0)\n\t"    \
     "fstp %%st(0)\n\tfstp %%st(0)\n\tfclex\n\t"
-// One chain through the first sum (latency); six, one through each (throughput).
+// One chain through the first sum (latency).
 #define FADD_DEPENDENT "fld %%st(0)\n\tfaddp %%st, %%st(2)\n\t"
-#define FADD_INDEPENDENT                                                                  \
-    "fld %%st(0)\n\tfaddp %%st, %%st(2)\n\tfld %%st(0)\n\tfaddp %%st, %%st(3)\n\t"        \
-    "fld %%st(0)\n\tfaddp %%st, %%st(4)\n\tfld %%st(0)\n\tfaddp %%st, %%st(5)\n\t"        \
-    "fld %%st(0)\n\tfaddp %%st, %%st(6)\n\tfld %%st(0)\n\tfaddp %%st, %%st(7)\n\t"
 PRECISE_PAIR(FaddLatency, 6, 24, Count(FADD_DEPENDENT, "faddp"),
              X87_SET_UP, FADD_DEPENDENT, X87_CLEAR)
-PRECISE_PAIR(FaddThroughput, 1, 4, Count(FADD_INDEPENDENT, "faddp"),
-             X87_SET_UP, FADD_INDEPENDENT, X87_CLEAR)
+
+// Throughput: with a latency of about 6 clocks and one FADD unit, six chains
+// leave the unit idle now and then (they read up to 1.9 clocks a FADD where
+// seven read 1.0), so the chains fill the whole register file: ST(0) holds
+// 1.0 and ST(1)..ST(7) seven sums, each added to in place by the
+// non-popping FADD ST(i), ST(0), the stack never moving inside the loop.
+#define X87_SET_UP_WIDE "fldz\n\tfldz\n\tfldz\n\tfldz\n\tfldz\n\tfldz\n\tfldz\n\tfld1\n\t"
+#define X87_CLEAR_WIDE "fstp %%st(0)\n\t" X87_CLEAR
+#define FADD_INDEPENDENT                                                                  \
+    "fadd %%st, %%st(1)\n\tfadd %%st, %%st(2)\n\tfadd %%st, %%st(3)\n\t"                  \
+    "fadd %%st, %%st(4)\n\tfadd %%st, %%st(5)\n\tfadd %%st, %%st(6)\n\tfadd %%st, %%st(7)\n\t"
+PRECISE_PAIR(FaddThroughput, 1, 4, Count(FADD_INDEPENDENT, "fadd"),
+             X87_SET_UP_WIDE, FADD_INDEPENDENT, X87_CLEAR_WIDE)
 
 }  // namespace
 
@@ -266,6 +273,6 @@ void PreciseMips(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
 void PreciseFlops(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
     out.push_back(Rate("FADD latency", &kFlopsLine, Reference::FaddLatencyClocks, "MFLOPS", c,
                        kFaddLatency));
-    out.push_back(Rate("FADD throughput, 6 chains", &kFlopsLine, kNone, "MFLOPS", c,
+    out.push_back(Rate("FADD throughput, 7 chains", &kFlopsLine, Reference::FaddThroughputClocks, "MFLOPS", c,
                        kFaddThroughput));
 }

@@ -74,7 +74,7 @@ extern const ChainPair kOrImmLatency, kOrImmThroughput;    // OR r32, imm32
 extern const ChainPair kOrRegLatency, kOrRegThroughput;    // OR r32, r32
 extern const ChainPair kOrMemLatency, kOrMemThroughput;    // OR [v], imm32
 extern const ChainPair kAddSub;                            // the MIPS body
-extern const ChainPair kFaddLatency, kFaddThroughput;      // x87 FADD, popping forms
+extern const ChainPair kFaddLatency, kFaddThroughput;      // x87 FADD: one popping chain; seven in place
 
 // Ticks per instruction from repeated runs: the minimum of each loop
 // differenced, over `instructions` (the extra instructions of one run); the

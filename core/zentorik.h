@@ -48,6 +48,7 @@ enum class Reference {
     SecondCorePeriod,   // one period of that clock, in ns
     OneCoreClock,       // exactly one core clock, held against the figure's core clocks
     FaddLatencyClocks,  // a non-popping FADD chain's latency, in core clocks
+    FaddThroughputClocks,  // core clocks a FADD of enough independent chains takes
     OnePerClock,        // one instruction per core clock
 };
 

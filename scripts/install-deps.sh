@@ -62,6 +62,7 @@ if [ "$mode" = linux ] || [ "$mode" = windows ]; then
     "python3#has python3#python3"
     "jsonschema for /usr/bin/python3, for the records' schema test#debian_python_has jsonschema#python3-jsonschema"
     "prometheus_client for /usr/bin/python3, for the exposition test#debian_python_has prometheus_client#python3-prometheus-client"
+    "msgfmt and xgettext, for the message catalogs' test#has msgfmt && has xgettext#gettext"
   )
 fi
 if [ "$mode" = windows ]; then

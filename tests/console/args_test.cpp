@@ -148,16 +148,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Format, TheLastChoiceWinsAndJsonIsOneOfThem) {
     struct Case {
         Words words;
-        console::Format format;
+        console::OutputFormat format;
         bool json;
     } cases[] = {
-        {{}, console::Format::Text, false},
-        {{"--json"}, console::Format::Json, true},
-        {{"--format", "json"}, console::Format::Json, true},
-        {{"--json", "--format=csv"}, console::Format::Csv, false},
-        {{"--format=prometheus", "--json"}, console::Format::Json, true},
-        {{"--format", "csv", "--format", "text"}, console::Format::Text, false},
-        {{"--raw", "--format", "text"}, console::Format::Text, false},
+        {{}, console::OutputFormat::Text, false},
+        {{"--json"}, console::OutputFormat::Json, true},
+        {{"--format", "json"}, console::OutputFormat::Json, true},
+        {{"--json", "--format=csv"}, console::OutputFormat::Csv, false},
+        {{"--format=prometheus", "--json"}, console::OutputFormat::Json, true},
+        {{"--format", "csv", "--format", "text"}, console::OutputFormat::Text, false},
+        {{"--raw", "--format", "text"}, console::OutputFormat::Text, false},
     };
     for (const Case& c : cases) {
         console::Arguments args = console::ParseArguments(c.words);
@@ -298,7 +298,7 @@ TEST(Help, ShowsEveryOptionInEveryFormTheParserTakes) {
     Words forms = HelpOptionForms();
     for (const char* form : {"-h", "--help", "--version", "--repeat N", "--repeat=N", "--json",
                              "--summary", "--precise [K]", "--precise=K", "--cpu LIST", "--cpu=LIST",
-                             "--info", "--raw", "--format F", "--format=F", "--"})
+                             "--info", "--raw", "--format F", "--format=F", "--lang LANG", "--lang=LANG", "--"})
         EXPECT_NE(std::find(forms.begin(), forms.end(), form), forms.end()) << form;
     for (std::string form : forms) {
         Words words;
@@ -318,6 +318,10 @@ TEST(Help, ShowsEveryOptionInEveryFormTheParserTakes) {
             words = {"--format", "csv"};
         else if (form == "--format=F")
             words = {"--format=csv"};
+        else if (form == "--lang LANG")
+            words = {"--lang", "en"};
+        else if (form == "--lang=LANG")
+            words = {"--lang=ru"};
         else
             words = {form};
         EXPECT_NE(console::ParseArguments(words).action, Action::Error) << form;

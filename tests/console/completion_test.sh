@@ -17,7 +17,7 @@ complete_words() {  # the words typed so far, the last one being completed
     ((${#COMPREPLY[@]})) && printf '%s\n' "${COMPREPLY[@]}" | sorted
 }
 
-help=$("$zentorik" --help)
+help=$("$zentorik" --lang en --help)  # the headings it reads are the English ones
 help_names=$(sed -n '/^Commands/,/^$/p' <<<"$help" | awk '$2 ~ /^([0-9]+|-)$/ {print $1}' | sorted)
 help_options=$(sed -n '/^Options:/,/^$/p' <<<"$help" | grep -o -- ' -[-a-z=]*' | sorted)
 

@@ -82,7 +82,7 @@ void PrintTo(const Output& o, std::ostream* os) { *os << o.label; }
 class Cp1251Output : public ::testing::TestWithParam<Output> {};
 
 TEST_P(Cp1251Output, IsUtf8) {
-    RunOptions options;
+    RunOptions options = DesignedLanguage();
     if (GetParam().withoutLibraryConverter) {
         options.environment.push_back(std::string("LD_PRELOAD=") + NO_ICONV_LIBRARY);
         // A sanitizer build wants its runtime first among the libraries.

@@ -25,6 +25,11 @@ import unittest
 import jsonschema
 from prometheus_client.parser import text_string_to_metric_families
 
+# The messages these tests read are the English ones; the language comes
+# from the locale, so each run names it.
+ENGLISH = {k: v for k, v in os.environ.items() if k not in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")}
+ENGLISH["LANG"] = "en_US.UTF-8"
+
 ZENTORIK = RENDER = SCHEMA = None
 
 # A unit as a Prometheus name ends, and the factor to it (console/export.cpp).
@@ -33,7 +38,7 @@ BASE = {"MHz": ("hertz", 1e6), "ns": ("seconds", 1e-9), "MIPS": ("instructions_p
 
 
 def output(*words, program=None):
-    done = subprocess.run([program or ZENTORIK, *words], capture_output=True, timeout=280)
+    done = subprocess.run([program or ZENTORIK, *words], capture_output=True, timeout=280, env=ENGLISH)
     if done.returncode != 0:
         raise AssertionError("exit %d: %s" % (done.returncode, done.stderr.decode()))
     return done.stdout.decode("utf-8")
@@ -197,9 +202,13 @@ class RealRun(unittest.TestCase):
 
     def test_csv_and_exposition_of_every_command(self):
         rows = list(csv.DictReader(io.StringIO(output("--format", "csv"), newline="")))
-        self.assertEqual([r["name"] for r in rows],
+        # The main job: the blocks, then the careful report's rows.
+        blocks = [r for r in rows if r["type"] == "block"]
+        self.assertEqual([r["name"] for r in blocks],
                          ["or-asm"] * 3 + ["or-compiled"] * 3 + ["frequency", "takt", "mips", "flops", "core-clock"])
-        self.assertTrue(all(r["type"] == "block" and r["value"] for r in rows), rows)
+        self.assertEqual(rows[:len(blocks)], blocks)
+        self.assertTrue(all(r["value"] for r in blocks), blocks)
+        self.assertTrue(rows[len(blocks):] and all(r["type"] == "precise" for r in rows[len(blocks):]), rows)
         text = output("--format=prometheus", "--precise=3")
         families = {f.name: f for f in text_string_to_metric_families(text)}
         commands = {s.labels["command"] for name, f in families.items() if name.startswith("zentorik_reading_")
@@ -216,7 +225,7 @@ class RealRun(unittest.TestCase):
         # systemd stopping the timer's service: the measurement under way
         # finishes, and the file still parses.
         child = subprocess.Popen([ZENTORIK, "--format", "prometheus", "frequency", "takt", "mips"],
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=ENGLISH)
         time.sleep(0.8)  # inside takt, the second of three half-second measurements
         child.send_signal(signal.SIGTERM)
         out, err = child.communicate(timeout=60)

@@ -44,7 +44,8 @@ class HostileArguments : public ::testing::TestWithParam<Hostile> {};
 
 TEST_P(HostileArguments, RunWhatTheyNameOrAreRefused) {
     const Hostile& h = GetParam();
-    RunResult r = RunZentorik(h.args);
+    // Messages are read in English; what runs, by its designed titles.
+    RunResult r = RunZentorik(h.args, h.refused || !h.err.empty() ? RunOptions() : DesignedLanguage());
     if (h.refused) {
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_EQ(r.out, "");

@@ -42,7 +42,8 @@ std::string PrintedNumber(const std::string& line) {
 }
 
 TEST(Repeat, RunsTheListRoundRobinThenSummarises) {
-    RunResult r = RunZentorik({"--repeat", "2", "--summary", "takt", "40003", "frequency"});
+    RunResult r = RunZentorik({"--repeat", "2", "--summary", "takt", "40003", "frequency"},
+                              DesignedLanguage());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");  // no progress line: standard error is no terminal
     std::vector<std::string> lines = SplitLines(r.out);
@@ -58,16 +59,16 @@ TEST(Repeat, RunsTheListRoundRobinThenSummarises) {
 
     // One row per value line, in the order the commands first ran, with the
     // printed extremes and a median between them.
-    EXPECT_EQ(Words(lines[12]), (std::vector<std::string>{"value", "line", "count", "minimum",
-                                                            "median", "maximum", "MAD", "clamped",
-                                                            "unit"}));
+    EXPECT_EQ(Words(lines[12]), (std::vector<std::string>{"строка", "число", "минимум", "медиана",
+                                                            "максимум", "MAD", "отсечено",
+                                                            "единица"}));
     struct Expected {
         size_t row;
         const char* label;
         const char* unit;
         std::string first, second;
-    } rows[2] = {{13, "takt", "ns", PrintedNumber(lines[1]), PrintedNumber(lines[7])},
-                 {14, "frequency", "MHz", PrintedNumber(lines[4]), PrintedNumber(lines[10])}};
+    } rows[2] = {{13, "takt", "нс", PrintedNumber(lines[1]), PrintedNumber(lines[7])},
+                 {14, "frequency", "МГц", PrintedNumber(lines[4]), PrintedNumber(lines[10])}};
     for (const Expected& e : rows) {
         std::vector<std::string> cells = Words(lines[e.row]);
         ASSERT_EQ(cells.size(), 8u) << lines[e.row];
@@ -162,7 +163,7 @@ class Interrupt : public ::testing::TestWithParam<Stop> {};
 TEST_P(Interrupt, FinishesTheMeasurementUnderWayAndStops) {
     int nice = 0, policy = -1;
     OwnScheduling(nice, policy);
-    RunOptions options;
+    RunOptions options = DesignedLanguage();
     options.interruptAfterLines = 3;  // once the first block is out,
     options.interruptDelayMs = 200;   // well inside the second measurement
     options.interruptSignal = GetParam().signal;
@@ -182,7 +183,7 @@ TEST_P(Interrupt, FinishesTheMeasurementUnderWayAndStops) {
     std::vector<std::string> row = Words(lines.back());
     ASSERT_EQ(row.size(), 8u) << lines.back();
     EXPECT_EQ(row[1], std::to_string(blocks));
-    EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("прервано"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     // It left its priority scope before it ended.
     EXPECT_EQ(r.niceAtExit, nice);
@@ -302,8 +303,13 @@ TEST(Info, WithCommandsOpensTheRun) {
     std::vector<std::string> lines = SplitLines(r.out);
     ASSERT_GE(lines.size(), 4u) << r.out;
     EXPECT_EQ(lines.front().rfind("vendor", 0), 0u) << r.out;
-    EXPECT_EQ(lines[lines.size() - 3], "**** Определение длины такта процессора ****") << r.out;
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "**** Определение длины такта процессора ****"), 1);
+    // The run's one block closes the output: its title, its value, the empty line.
+    EXPECT_EQ(lines[lines.size() - 3].rfind("**** ", 0), 0u) << r.out;
+    EXPECT_EQ(lines[lines.size() - 2].rfind("  ", 0), 0u) << r.out;
+    EXPECT_EQ(lines.back(), "") << r.out;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("**** ", 0) == 0; }),
+              1);
 }
 
 // With careful figures even one measurement has stages worth a line, and

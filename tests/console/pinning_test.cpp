@@ -2,6 +2,9 @@
 // turn, as the kernel itself reports the process's affinity at its exit.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -76,6 +79,31 @@ TEST(Pinning, InfoReportsThePinAsTheKernelSeesIt) {
                                         ", pinned (Cpus_allowed_list " + cpu + ", running on " +
                                         cpu + ")"}));
     EXPECT_EQ(r.cpusAllowedAtExit, cpu);
+}
+
+// Another process busy on the run's CPU all the while: the run says so on
+// standard error, once, naming the CPU; its results stay as they are.
+TEST(Pinning, OtherWorkOnTheCpuIsWarnedOf) {
+    const int cpu = OwnCpus().back();
+    pid_t spinner = fork();
+    ASSERT_GE(spinner, 0);
+    if (spinner == 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        sched_setaffinity(0, sizeof one, &one);
+        for (volatile unsigned long n = 0;; ++n) {
+        }
+    }
+    RunResult r = RunZentorik({"--cpu", std::to_string(cpu), "takt", "takt"});
+    kill(spinner, SIGKILL);
+    waitpid(spinner, nullptr, 0);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string warning = "zentorik: warning: CPU " + std::to_string(cpu) + " was busy with other work";
+    const size_t at = r.context.find(warning);
+    EXPECT_NE(at, std::string::npos) << r.context;
+    EXPECT_EQ(r.context.find(warning, at + 1), std::string::npos) << "warned twice: " << r.context;
+    EXPECT_EQ(r.out.find("warning"), std::string::npos);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ import sys
 import termios
 import time
 
+MESSAGE = "zentorik: interrupted after"
 SHORT = ["--repeat", "2", "takt"]                # "... about 1 s left"
 LONG = ["--repeat", "1000000", "or-compiled"]    # "... about 6 d 03 h left"
 
@@ -93,6 +94,39 @@ class Terminal:
         return "".join("".join(r) for r in self.rows).strip()
 
 
+NOTE = "zentorik: "
+
+
+def without_notes(raw):
+    """Splits what the program wrote into what the terminal model is fed and
+    what is held back: whole lines of the run's notes (its context line, its
+    warnings) are dropped, since they are written between drawings, and only
+    the drawings and the program's last line are this test's. A line that
+    may be a note is held until it is whole."""
+    fed = ""
+    while raw:
+        if raw.startswith(NOTE) or NOTE.startswith(raw):
+            newline = raw.find("\n")
+            if newline == -1:
+                break
+            line = raw[:newline + 1]
+            if line.startswith(MESSAGE):
+                fed += line
+            raw = raw[newline + 1:]
+            continue
+        at = raw.find(NOTE)
+        cut = at if at != -1 else len(raw)
+        if at == -1:
+            for k in range(min(len(raw), len(NOTE) - 1), 0, -1):
+                if NOTE.startswith(raw[-k:]):
+                    cut = len(raw) - k
+                    break
+        fed, raw = fed + raw[:cut], raw[cut:]
+        if at == -1:
+            break
+    return fed, raw
+
+
 def set_size(fd, columns):
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
 
@@ -109,11 +143,15 @@ def run(binary, args, columns, interrupt_after, resize_to=None, interrupt_second
         fcntl.ioctl(2, termios.TIOCSCTTY, 0)
 
     devnull = os.open(os.devnull, os.O_RDWR)
+    # The messages in English, as MESSAGE is written, whatever the machine's locale.
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")}
+    environment["LANG"] = "en_US.UTF-8"
     child = subprocess.Popen([binary] + args, stdin=devnull, stdout=devnull, stderr=slave,
-                             preexec_fn=controlling_terminal, close_fds=True)
+                             preexec_fn=controlling_terminal, close_fds=True, env=environment)
     os.close(slave)
     os.close(devnull)
-    terminal, written = Terminal(columns or 80), ""
+    terminal, written, held = Terminal(columns or 80), "", ""
     started = time.monotonic()
     draws, interrupted, resized, draws_at_resize = 0, False, False, 0
     deadline = time.monotonic() + 60
@@ -126,6 +164,7 @@ def run(binary, args, columns, interrupt_after, resize_to=None, interrupt_second
                 break
             if not data:
                 break
+            data, held = without_notes(held + data)
             written += data
             terminal.feed(data)
             draws = written.count("\r")
@@ -146,6 +185,8 @@ def run(binary, args, columns, interrupt_after, resize_to=None, interrupt_second
     else:
         child.kill()
     status = child.wait()
+    written += held
+    terminal.feed(held)
     os.close(master)
     return terminal, written, status
 
@@ -169,7 +210,6 @@ CASES = [
 ]
 
 
-MESSAGE = "zentorik: interrupted after"
 
 
 def check(binary, case):

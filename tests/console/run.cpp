@@ -53,6 +53,30 @@ std::string CpusAllowedOf(pid_t pid) {
 
 void OwnScheduling(int& nice, int& policy) { SchedulingOf(getpid(), nice, policy); }
 
+// The lines a run writes on standard error about its conditions, whatever
+// it runs: the context line and, where they hold, the warnings that the
+// raise was refused or that other work shared the CPU (a busy machine).
+static void SplitContext(RunResult& result) {
+    auto isContext = [](const std::string& line) {
+        return line.rfind("zentorik: ", 0) == 0 &&
+               ((line.find("; CPU ") != std::string::npos && line.find("; counter ") != std::string::npos) ||
+                (line.find("; процессор ") != std::string::npos && line.find("; счётчик ") != std::string::npos) ||
+                line.find("CAP_SYS_NICE") != std::string::npos ||
+                line.find("was busy with other work") != std::string::npos ||
+                line.find("был занят другой работой") != std::string::npos);
+    };
+    std::string rest;
+    size_t start = 0;
+    while (start < result.err.size()) {
+        size_t end = result.err.find('\n', start);
+        end = end == std::string::npos ? result.err.size() : end + 1;
+        std::string line = result.err.substr(start, end - start);
+        (isContext(line) ? result.context : rest) += line;
+        start = end;
+    }
+    result.err = rest;
+}
+
 RunResult RunZentorik(const std::vector<std::string>& args, const RunOptions& options) {
     RunResult result;
     int out[2], err[2];
@@ -85,6 +109,11 @@ RunResult RunZentorik(const std::vector<std::string>& args, const RunOptions& op
             dup2(err[1], 2);
         signal(SIGPIPE, options.sigpipeIgnored ? SIG_IGN : SIG_DFL);
         for (int number : options.ignoredSignals) signal(number, SIG_IGN);
+        // The language whatever the machine's own environment says: English
+        // (the messages as the tests read them) unless a test names another;
+        // a test of the designed Russian lines asks for LANG=C.
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) unsetenv(name);
+        setenv("LANG", "en_US.UTF-8", 1);
         for (const std::string& setting : options.environment)
             putenv(const_cast<char*>(setting.c_str()));
         std::vector<char*> argv;
@@ -141,5 +170,6 @@ RunResult RunZentorik(const std::vector<std::string>& args, const RunOptions& op
     waitpid(pid, &status, 0);
     result.exited = WIFEXITED(status);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    SplitContext(result);
     return result;
 }

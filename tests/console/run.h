@@ -27,6 +27,9 @@ struct RunResult {
     int status = -1;      // exit status, or 128 + signal
     bool exited = false;  // ended by exit, not killed by a signal
     std::string out, err;
+    // Taken out of `err`: what a run writes there about its conditions (the
+    // context line; the warnings of a refused raise and of a shared CPU).
+    std::string context;
     // The scheduling the process ended with, read from /proc before it was
     // reaped: its nice value and policy (SCHED_OTHER, SCHED_FIFO, ...).
     int niceAtExit = 0, policyAtExit = -1;
@@ -39,6 +42,14 @@ struct RunResult {
     // Cpus_allowed_list of /proc/<pid>/status, read at the same moment.
     std::string cpusAllowedAtExit;
 };
+
+// The environment of a run that reads the designed Russian lines: a locale
+// that names no language, so the program speaks its own.
+inline RunOptions DesignedLanguage() {
+    RunOptions options;
+    options.environment.push_back("LANG=C");
+    return options;
+}
 
 RunResult RunZentorik(const std::vector<std::string>& args, const RunOptions& options = {});
 

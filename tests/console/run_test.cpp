@@ -22,7 +22,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 TEST(Console, NamesAndIdentifiersRunInTheOrderGivenAsUtf8) {
-    RunResult r = RunZentorik({"takt", "40003", "40001", "0"});
+    RunResult r = RunZentorik({"takt", "40003", "40001", "0"}, DesignedLanguage());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     std::vector<std::string> lines = SplitLines(r.out);
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadArguments,
                                            BadCase{{"--json", "--raw", "takt"}, "--raw"}));
 
 TEST(Console, HelpListsTheNamesWithTheirMenuTexts) {
-    RunResult r = RunZentorik({"--help"});
+    RunResult r = RunZentorik({"--help"}, DesignedLanguage());
     ASSERT_EQ(r.status, 0);
     for (const char* text : {"or-asm", "Команда ассемблера", "or-compiled", "Команда Visual C",
                              "frequency", "Частота процессора", "takt", "Длина такта", "mips",

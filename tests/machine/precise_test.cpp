@@ -81,7 +81,7 @@ TEST_F(PreciseTest, LatencyChainsAreDependentAndThroughputChainsAreNot) {
         const char* form;
         const ChainPair* latency;
         const ChainPair* throughput;
-        double ratio;  // at least, of its independent chains (2, 4, 3, 6)
+        double ratio;  // at least, of its independent chains (2, 4, 3, 7)
     } cases[] = {{"OR AL, BL", &kOrByteLatency, &kOrByteThroughput, 1.5},
                  {"OR r32, imm32", &kOrImmLatency, &kOrImmThroughput, 1.5},
                  {"OR r32, r32", &kOrRegLatency, &kOrRegThroughput, 1.5},
@@ -100,6 +100,15 @@ TEST_F(PreciseTest, FaddLatencyMatchesAnotherChain) {
     double reference = machine::FaddNanoseconds();
     double ns = TicksPerInstruction(kFaddLatency, 11).value * 1000.0 / CounterMHz();
     EXPECT_NEAR(ns, reference, 0.2 * reference);
+}
+
+// The FADD throughput bound by the processor, not by its own chains: against
+// the benchmark's seven chains of its own loop and clock. Six chains, a latency
+// short of one unit's throughput, read up to 1.9 times this.
+TEST_F(PreciseTest, FaddThroughputMatchesTheBenchmarksChains) {
+    double reference = machine::FaddThroughputNanoseconds();
+    double ns = TicksPerInstruction(kFaddThroughput, 11).value * 1000.0 / CounterMHz();
+    EXPECT_NEAR(ns, reference, 0.25 * reference);
 }
 
 // The ADD/SUB chain of MIPS runs one instruction per core clock.

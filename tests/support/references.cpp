@@ -24,4 +24,6 @@ double CoreMHz() { return Raised(bench::MeasureCoreMHz); }
 
 double FaddNanoseconds() { return Raised(bench::MeasureFaddNanoseconds); }
 
+double FaddThroughputNanoseconds() { return Raised(bench::MeasureFaddThroughputNanoseconds); }
+
 }  // namespace machine

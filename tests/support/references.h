@@ -12,4 +12,8 @@ double CoreMHz();
 // One x87 FADD's latency in ns, by the benchmark's non-popping FADD chain.
 double FaddNanoseconds();
 
+// One x87 FADD at the processor's throughput in ns, by the benchmark's seven
+// in-place FADD chains.
+double FaddThroughputNanoseconds();
+
 }  // namespace machine

@@ -47,7 +47,7 @@ TEST(ChainPair, ExtraInstructionsFollowTheCopiesAndTheBody) {
     } cases[] = {{&kOrByteLatency, 40}, {&kOrByteThroughput, 40}, {&kOrImmLatency, 12},
                  {&kOrImmThroughput, 12}, {&kOrRegLatency, 40},   {&kOrRegThroughput, 39},
                  {&kOrMemLatency, 8},    {&kOrMemThroughput, 8},  {&kAddSub, 48},
-                 {&kFaddLatency, 18},    {&kFaddThroughput, 18}};
+                 {&kFaddLatency, 18},    {&kFaddThroughput, 21}};
     for (const auto& c : cases) EXPECT_EQ(c.pair->extraPerIteration, c.extra);
 }
 

@@ -1,0 +1,64 @@
+// The console's two languages, chosen as Unix tools choose theirs, and the
+// catalogs every text the console writes is looked up in. The blocks in
+// Russian are the core's own texts and are never looked up; the catalogs
+// (po/*.po) hold everything else, compiled into the program so that it needs
+// no gettext at run time (there is none on Windows).
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+namespace console {
+
+// Russian is the program's own language: the designed blocks are in it.
+enum class Language { Russian, English };
+
+// "ru" or "en" as --lang takes it; false for anything else.
+bool ParseLanguage(const std::string& word, Language& language);
+
+// The language the environment asks for, read as gettext reads it: the
+// locale is LC_ALL, else LC_MESSAGES, else LANG (the first set and not
+// empty); under a locale that names no language (C, POSIX, unset, or a name
+// no locale can have) the program speaks its own, Russian, and LANGUAGE is
+// not looked at, as gettext does not. Otherwise LANGUAGE, a list such as
+// "de:en:ru", gives the first of its languages that has a catalog, and a
+// list of other languages alone gives English; with no list the locale's
+// language decides: Russian for ru, English for any other. `get` reads one variable (getenv, or a test's table).
+Language LanguageFromEnvironment(const char* (*get)(const char* name));
+Language LanguageFromEnvironment();  // the process's own environment
+
+// The language every text from now on is written in.
+void SetLanguage(Language language);
+Language CurrentLanguage();
+
+// A message in the current language: the catalog's text for `msgid` (the
+// message as written in English in the source), or `msgid` itself where the
+// catalog has none.
+__attribute__((format_arg(1))) const char* Tr(const char* msgid);
+
+// A message marked for the catalogs but looked up later, or not at all.
+#define N_(msgid) msgid
+
+// The units of the value lines and the careful figures (core/commands.cpp,
+// core/precise.cpp), which the tables write in the current language; listed
+// here so that the catalogs hold each of them.
+extern const char* const kUnits[5];
+
+// printf into a string, for a format from Tr.
+__attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...);
+
+// The characters of a UTF-8 text, as a table aligns it: a Russian letter is
+// two bytes and one column.
+size_t TextWidth(const std::string& text);
+
+// The first `columns` characters of a UTF-8 text, never half of one.
+std::string FirstColumns(const std::string& text, size_t columns);
+
+// One catalog entry as the generator wrote it (catalog.inc).
+struct CatalogEntry {
+    const char* msgid;
+    const char* russian;
+    const char* english;
+};
+
+}  // namespace console

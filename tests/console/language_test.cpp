@@ -1,0 +1,280 @@
+// The console's language: how the environment and --lang choose it, and what
+// each language makes of the blocks on the real machine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../../core/texts.h"
+#include "../../core/zentorik.h"
+#include "args.h"
+#include "cp1251.h"
+#include "english.h"
+#include "language.h"
+#include "progress.h"
+#include "run.h"
+
+namespace {
+
+using console::Language;
+
+std::map<std::string, std::string> environment;
+
+const char* Lookup(const char* name) {
+    auto found = environment.find(name);
+    return found == environment.end() ? nullptr : found->second.c_str();
+}
+
+const char* Name(Language language) { return language == Language::Russian ? "ru" : "en"; }
+
+// Each variable alone, then in gettext's order of precedence, and the
+// values a variable can hold that name no language or a broken one.
+TEST(LanguageChoice, FollowsTheLocaleAsGettextReadsIt) {
+    const struct {
+        std::map<std::string, std::string> variables;
+        Language expected;
+    } cases[] = {
+        // Nothing set, or a locale that names no language: the program's own.
+        {{}, Language::Russian},
+        {{{"LANG", "C"}}, Language::Russian},
+        {{{"LANG", "POSIX"}}, Language::Russian},
+        {{{"LANG", "C.UTF-8"}}, Language::Russian},
+        {{{"LANG", ""}}, Language::Russian},
+        // Each variable alone.
+        {{{"LANG", "ru_RU.UTF-8"}}, Language::Russian},
+        {{{"LANG", "en_US.UTF-8"}}, Language::English},
+        {{{"LANG", "de_DE.UTF-8"}}, Language::English},  // any other language
+        {{{"LANG", "ru"}}, Language::Russian},
+        {{{"LANG", "ru_UA.KOI8-U@euro"}}, Language::Russian},
+        {{{"LC_MESSAGES", "en_GB.UTF-8"}}, Language::English},
+        {{{"LC_ALL", "en_US.UTF-8"}}, Language::English},
+        {{{"LANGUAGE", "en"}}, Language::Russian},  // ignored under no locale, as gettext does
+        // Precedence: LC_ALL over LC_MESSAGES over LANG; an empty one is unset.
+        {{{"LC_ALL", "ru_RU.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
+        {{{"LC_ALL", "en_US.UTF-8"}, {"LC_MESSAGES", "ru_RU.UTF-8"}}, Language::English},
+        {{{"LC_MESSAGES", "ru_RU.UTF-8"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
+        {{{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "en_US.UTF-8"}}, Language::English},
+        {{{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
+        // LANGUAGE over the locale's language, its first language with a catalog.
+        {{{"LANGUAGE", "en"}, {"LANG", "ru_RU.UTF-8"}}, Language::English},
+        {{{"LANGUAGE", "ru"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
+        {{{"LANGUAGE", "de:fr:ru:en"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
+        {{{"LANGUAGE", "ru_RU:en"}, {"LC_ALL", "en_US.UTF-8"}}, Language::Russian},
+        {{{"LANGUAGE", "de"}, {"LANG", "ru_RU.UTF-8"}}, Language::English},  // other languages only
+        {{{"LANGUAGE", ""}, {"LANG", "ru_RU.UTF-8"}}, Language::Russian},
+        {{{"LANGUAGE", ":::"}, {"LANG", "en_US.UTF-8"}}, Language::English},
+        {{{"LANGUAGE", "en"}, {"LANG", "C"}}, Language::Russian},
+        // Malformed: no language a locale could have, so the C locale's.
+        {{{"LANG", "RU_ru.UTF-8"}}, Language::Russian},
+        {{{"LANG", "_RU.UTF-8"}}, Language::Russian},
+        {{{"LANG", "r"}}, Language::Russian},
+        {{{"LANG", "russian_RU"}}, Language::Russian},
+        {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "C:??"}}, Language::English},
+    };
+    for (const auto& c : cases) {
+        environment = c.variables;
+        std::string shown;
+        for (const auto& v : c.variables) shown += v.first + "=" + v.second + " ";
+        EXPECT_STREQ(Name(console::LanguageFromEnvironment(Lookup)), Name(c.expected)) << shown;
+    }
+}
+
+// --lang over whatever the environment chose; the last one given counts, none
+// after "--"; a value that is no language changes nothing and is refused.
+TEST(LanguageChoice, LangOptionOverTheEnvironment) {
+    const struct {
+        std::vector<std::string> words;
+        Language from, expected;
+        bool refused;
+    } cases[] = {
+        {{"--lang", "en"}, Language::Russian, Language::English, false},
+        {{"--lang=ru"}, Language::English, Language::Russian, false},
+        {{"--lang", "en", "--lang=ru", "takt"}, Language::English, Language::Russian, false},
+        {{"takt"}, Language::English, Language::English, false},
+        {{"--", "--lang=en"}, Language::Russian, Language::Russian, true},  // a command, unknown
+        {{"--lang", "de"}, Language::Russian, Language::Russian, true},
+        {{"--lang=EN"}, Language::Russian, Language::Russian, true},
+        {{"--lang="}, Language::English, Language::English, true},
+        {{"--lang"}, Language::English, Language::English, true},
+    };
+    for (const auto& c : cases) {
+        Language chosen = c.from;
+        console::LanguageAsked(c.words, chosen);
+        std::string shown;
+        for (const std::string& w : c.words) shown += w + " ";
+        EXPECT_STREQ(Name(chosen), Name(c.expected)) << shown;
+        EXPECT_EQ(console::ParseArguments(c.words).action == console::Action::Error, c.refused) << shown;
+    }
+}
+
+// Every value line's unit is one the tables translate, and is translated.
+TEST(LanguageChoice, EveryUnitOfTheTableIsInTheCatalogs) {
+    console::SetLanguage(Language::Russian);
+    for (size_t c = 0; c < kCommandCount; ++c)
+        for (size_t i = 0; i < kCommandTable[c].LineCount(); ++i) {
+            const std::string unit = kCommandTable[c].lines[i]->unit;
+            EXPECT_NE(std::find(std::begin(console::kUnits), std::end(console::kUnits), unit),
+                      std::end(console::kUnits))
+                << kCommandTable[c].name << ": " << unit;
+        }
+    EXPECT_STREQ(console::Tr("per clock"), "за такт");
+    EXPECT_STREQ(console::Tr("ns"), "нс");
+    console::SetLanguage(Language::English);
+    EXPECT_STREQ(console::Tr("ns"), "ns");
+}
+
+// Valid UTF-8: no character cut in two.
+bool WholeCharacters(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
+// The Russian progress line, two bytes a letter, fits the terminal by its
+// characters and is never cut inside one, at every width and time left.
+TEST(LanguageChoice, RussianProgressFitsByCharacters) {
+    console::SetLanguage(Language::Russian);
+    bool russianSeen = false;
+    for (double seconds : {1.0, 125.0, 7300.0, 530000.0})
+        for (size_t columns = console::kNarrowestProgress; columns <= 90; ++columns) {
+            const std::string text = console::ProgressText(3, 1000000, "or-compiled", seconds, columns);
+            EXPECT_LE(console::TextWidth(text), columns) << text;
+            EXPECT_TRUE(WholeCharacters(text)) << columns << ": " << text;
+            EXPECT_FALSE(text.empty()) << columns;
+            russianSeen = russianSeen || text.find("осталось") != std::string::npos;
+            EXPECT_TRUE(WholeCharacters(console::FirstColumns(text, columns / 3))) << text;
+        }
+    EXPECT_TRUE(russianSeen);
+    console::SetLanguage(Language::English);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// The designed line a format prints: its text before and after the number.
+bool PrintedBy(const std::string& line, const char* format) {
+    const std::string designed = console::ToUtf8(format);
+    const size_t percent = designed.find('%');
+    const size_t after = designed.find_first_of("f", percent) + 1;
+    const std::string head = designed.substr(0, percent), tail = designed.substr(after);
+    return line.size() > head.size() + tail.size() && line.compare(0, head.size(), head) == 0 &&
+           line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Every environment that selects Russian, and --lang ru over one that does
+// not, gives the designed lines byte for byte; --raw gives the designed
+// Windows-1251 bytes in either language.
+TEST(LanguageChoice, RussianBlocksAreTheDesignedLinesUnderEveryRussianChoice) {
+    const std::vector<std::vector<std::string>> environments = {
+        {"LANG=C"}, {"LANG=POSIX"}, {"LANG=C.UTF-8"}, {"LANG=ru_RU.UTF-8"},
+        {"LC_ALL=ru_RU.UTF-8"}, {"LC_MESSAGES=ru_RU.UTF-8"}, {"LANGUAGE=ru"},
+    };
+    for (const auto& variables : environments) {
+        RunOptions options;
+        options.environment = variables;
+        RunResult r = RunZentorik({"takt"}, options);
+        ASSERT_EQ(r.status, 0) << variables[0] << r.err;
+        const std::vector<std::string> lines = Lines(r.out);
+        ASSERT_EQ(lines.size(), 3u) << variables[0] << r.out;
+        EXPECT_EQ(lines[0], console::ToUtf8(kTaktTitle)) << variables[0];
+        EXPECT_TRUE(PrintedBy(lines[1], kTaktFormat)) << variables[0] << ": " << lines[1];
+        EXPECT_EQ(lines[2], "");
+    }
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"--lang", "ru", "takt"}, {"--raw", "takt"}, {"--lang=en", "--raw", "takt"}}) {
+        RunResult r = RunZentorik(words);  // an English locale
+        ASSERT_EQ(r.status, 0) << words[0] << r.err;
+        const bool raw = std::find(words.begin(), words.end(), "--raw") != words.end();
+        const std::vector<std::string> lines = Lines(raw ? console::ToUtf8(r.out.c_str()) : r.out);
+        ASSERT_EQ(lines.size(), 3u) << words[0];
+        EXPECT_EQ(lines[0], console::ToUtf8(kTaktTitle)) << words[0];
+        if (raw) {
+            EXPECT_EQ(r.out.compare(0, std::strlen(kTaktTitle), kTaktTitle), 0) << words[0];
+        }
+        EXPECT_TRUE(PrintedBy(lines[1], kTaktFormat)) << words[0] << ": " << lines[1];
+    }
+}
+
+// The number a line prints where its format puts it, or NaN.
+double NumberAfter(const std::string& line, const std::string& before) {
+    const size_t at = line.find(before);
+    if (at == std::string::npos) return NAN;
+    const char* start = line.c_str() + at + before.size();
+    char* end = nullptr;
+    double value = std::strtod(start, &end);
+    return end == start ? NAN : value;
+}
+
+// The main job in English on this machine, read back line by line: each
+// block's title, each value line naming its form and unit with a number in
+// a wide band, then the careful report under its plain sentence, the
+// context line first on standard error and nothing Russian anywhere.
+TEST(LanguageChoice, EnglishMainJobSaysWhatEachLineMeasured) {
+    RunResult r = RunZentorik({});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.context.find("; CPU "), std::string::npos) << r.context;
+    EXPECT_NE(r.context.find("; counter "), std::string::npos) << r.context;
+    const std::vector<std::string> lines = Lines(r.out);
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> lines;  // form, unit after the number
+        double least, most;  // a band wide enough for any machine
+    } blocks[] = {
+        {"or-asm", {{"  OR AL, BL (designed \"minimum\" line): ", " ns per instruction."},
+                    {"  OR EBX, 0xAAAA (designed \"average\" line): ", " ns per instruction."},
+                    {"  OR [v], 0xAAAA (designed \"maximum\" line): ", " ns per instruction."}}, 0, 100},
+        {"or-compiled", {{"  x = 0xF0F0 | 0x0A0A (designed \"minimum\" line): ", " ns per statement."},
+                         {"  b = a | 0xF0F0 (designed \"average\" line): ", " ns per statement."},
+                         {"  c = a | b (designed \"maximum\" line): ", " ns per statement."}}, 0, 100},
+        {"frequency", {{"  Time-stamp counter rate over a 500 ms sleep: ", " MHz."}}, 100, 10000},
+        {"takt", {{"  One tick of the time-stamp counter: ", " ns."}}, 0.1, 10},
+        {"mips", {{"  ADD and SUB in a LOOP loop, by the counter: ", " MIPS."}}, 10, 1e6},
+        {"flops", {{"  FADD with its FLD and FST through memory, by the counter: ", " MFLOPS."}}, 0.1, 1e6},
+        {"core-clock", {{"  Core clock, a chain of dependent ADDs: ", " MHz, spread "}}, 100, 10000},
+    };
+    size_t at = 0;
+    for (const auto& b : blocks) {
+        ASSERT_LT(at + b.lines.size() + 1, lines.size()) << b.name;
+        EXPECT_EQ(lines[at], console::EnglishTitle(*CommandNamed(b.name))) << b.name;
+        for (size_t i = 0; i < b.lines.size(); ++i) {
+            const std::string& line = lines[at + 1 + i];
+            EXPECT_EQ(line.rfind(b.lines[i].first, 0), 0u) << line;
+            double value = NumberAfter(line, b.lines[i].first);
+            // A designed reading the method could not resolve reads 0 (a time) or inf (a rate).
+            EXPECT_TRUE((value >= b.least && value <= b.most) || value == 0 || std::isinf(value)) << line;
+            EXPECT_NE(line.find(b.lines[i].second, b.lines[i].first.size()), std::string::npos) << line;
+        }
+        EXPECT_EQ(lines[at + 1 + b.lines.size()], "") << b.name;
+        at += b.lines.size() + 2;
+    }
+    ASSERT_LT(at + 3, lines.size());
+    EXPECT_EQ(lines[at], "");
+    EXPECT_EQ(lines[at + 1].rfind("Frequency reads the time-stamp counter's rate (", 0), 0u) << lines[at + 1];
+    EXPECT_NE(lines[at + 1].find("could not resolve"), std::string::npos);
+    EXPECT_EQ(lines[at + 2].rfind("Precise figures: each loop of a pair run 21 times", 0), 0u) << lines[at + 2];
+    EXPECT_EQ(lines[at + 3].rfind("quantity", 0), 0u);
+    // A careful row per figure of every command that has them.
+    size_t figures = 0;
+    for (size_t i = at + 4; i < lines.size(); ++i) figures += lines[i].find(": ") != std::string::npos;
+    EXPECT_GE(figures, 18u);
+    for (const std::string& text : {r.out, r.context, r.err})
+        for (unsigned char c : text) ASSERT_LT(c, 0xD0u) << "Cyrillic in: " << text;
+}
+
+}  // namespace
