@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "../platform/console.h"
 #include "english.h"
 
 namespace console {
@@ -272,6 +273,22 @@ std::string NothingRunsNote(const Arguments& args) {
     return Tr("zentorik: nothing ran: no command given is bound to a measurement");
 }
 
+namespace {
+
+// The help's command lines with the name a user types on this system: on
+// Windows zentorik.exe is the window, and the console is zentorik-cli.
+std::string WithProgramName(const std::string& text) {
+    const std::string own = "zentorik ", name = std::string(kProgramName) + " ";
+    if (own == name) return text;
+    std::string out;
+    size_t start = 0;
+    for (size_t at; (at = text.find(own, start)) != std::string::npos; start = at + own.size())
+        out += text.substr(start, at - start) + name;
+    return out + text.substr(start);
+}
+
+}  // namespace
+
 std::string UsageText() {
     std::string text = Tr("Usage: zentorik [OPTIONS] [COMMAND...]\n"
                           "Measures this x86 processor and prints the results list, one line per line.\n"
@@ -382,9 +399,17 @@ std::string UsageText() {
                "                                   20 rounds, then the spread of each value\n"
                "  zentorik --json 40009 | jq .     the OR suite by its menu identifier\n"
                "  zentorik --lang en               the main job in English\n");
-    return text;
+#ifdef _WIN32
+    text += Tr("\n"
+               "On Windows: this is the console program; zentorik.exe beside it is the\n"
+               "window. Ctrl-Break means what Ctrl-C means (130); there is no SIGTERM\n"
+               "(143); a reader that goes away ends the run with 141, as SIGPIPE does.\n"
+               "Where LC_ALL, LC_MESSAGES and LANG are all unset, the language is the\n"
+               "user's Windows display language.\n");
+#endif
+    return WithProgramName(text);
 }
 
-std::string UsageHint() { return Tr("Try 'zentorik --help'."); }
+std::string UsageHint() { return WithProgramName(Tr("Try 'zentorik --help'.")); }
 
 }  // namespace console

@@ -1,12 +1,6 @@
 #include "cpus.h"
 
-#include <sched.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "args.h"
 #include "language.h"
@@ -72,69 +66,8 @@ bool ParseCpuList(const std::string& text, const std::vector<int>& allowed,
     }
 }
 
-CpuTime ReadCpuTime(int cpu) {
-    CpuTime time;
-    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-    std::ifstream stat("/proc/stat");
-    const std::string name = "cpu" + std::to_string(cpu);
-    for (std::string line; std::getline(stat, line);) {
-        if (line.compare(0, name.size() + 1, name + " ") != 0) continue;
-        std::istringstream fields(line.substr(name.size()));
-        unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0,
-                           softirq = 0, steal = 0;
-        fields >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal;
-        time.busy = static_cast<double>(user + nice + system + irq + softirq + steal) / tick;
-        break;
-    }
-    // utime and stime, the 14th and 15th fields, after the command's ")".
-    std::ifstream self("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(self)), std::istreambuf_iterator<char>());
-    const size_t end = text.rfind(')');
-    if (end != std::string::npos) {
-        std::istringstream fields(text.substr(end + 2));
-        std::string skipped;
-        for (int i = 3; i < 14; ++i) fields >> skipped;
-        unsigned long long utime = 0, stime = 0;
-        fields >> utime >> stime;
-        time.own = static_cast<double>(utime + stime) / tick;
-    }
-    return time;
-}
-
 double OtherWork(const CpuTime& before, const CpuTime& after) {
     return std::max(0.0, (after.busy - before.busy) - (after.own - before.own));
-}
-
-std::vector<int> AllowedCpus() {
-    std::vector<int> cpus;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
-    return cpus;
-}
-
-int CurrentCpu() { return sched_getcpu(); }
-
-bool PinTo(int cpu) {
-    if (cpu < 0 || cpu >= CPU_SETSIZE) return false;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    // The main thread's mask; the console has no other thread.
-    return sched_setaffinity(0, sizeof set, &set) == 0;
-}
-
-std::string CpusAllowedList() {
-    std::ifstream status("/proc/self/status");
-    const std::string key = "Cpus_allowed_list:";
-    for (std::string line; std::getline(status, line);) {
-        if (line.compare(0, key.size(), key) != 0) continue;
-        size_t value = line.find_first_not_of(" \t", key.size());
-        return value == std::string::npos ? "" : line.substr(value);
-    }
-    return "";
 }
 
 }  // namespace console

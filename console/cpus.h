@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "../platform/console.h"
+
 namespace console {
 
 // The CPUs of a list such as "0,2-5" or "all", in the order given, each one
@@ -15,29 +17,8 @@ namespace console {
 bool ParseCpuList(const std::string& text, const std::vector<int>& allowed,
                   std::vector<int>& cpus, std::string& error);
 
-// The CPUs in this process's affinity mask, ascending.
-std::vector<int> AllowedCpus();
-
-// The CPU this thread runs on now, or -1.
-int CurrentCpu();
-
-// Restricts the process to the one CPU; false when the system refuses.
-bool PinTo(int cpu);
-
-// The time a CPU spent busy (user, nice, system, interrupts, and steal: a
-// hypervisor's other guests) and the time this process ran, in seconds, as
-// /proc gives them; both 0 where they cannot be read.
-struct CpuTime {
-    double busy = 0, own = 0;
-};
-CpuTime ReadCpuTime(int cpu);
-
 // How much of the time between two readings of the run's CPU went to work
 // not its own, in seconds (never below 0).
 double OtherWork(const CpuTime& before, const CpuTime& after);
-
-// What the kernel says this process may run on (Cpus_allowed_list of
-// /proc/self/status), or empty when it cannot be read.
-std::string CpusAllowedList();
 
 }  // namespace console

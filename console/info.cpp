@@ -1,17 +1,10 @@
 #include "info.h"
 
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/klog.h>
-#include <sys/utsname.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 
 #include "../core/harness.h"
-#include "../platform/schedule.h"
+#include "../platform/console.h"
 #include "cpus.h"
 #include "language.h"
 #include "report.h"
@@ -24,70 +17,19 @@ namespace console {
 
 namespace {
 
-// The kernel's log as dmesg reads it; /dev/kmsg where the syslog call is
-// refused. Either can be closed to unprivileged users (dmesg_restrict).
-bool KernelLog(std::string& log, std::string& source) {
-    int size = klogctl(10 /* SYSLOG_ACTION_SIZE_BUFFER */, nullptr, 0);
-    if (size > 0) {
-        log.resize(static_cast<size_t>(size));
-        int got = klogctl(3 /* SYSLOG_ACTION_READ_ALL */, &log[0], size);
-        if (got > 0) {
-            log.resize(static_cast<size_t>(got));
-            source = "kernel log";
-            return true;
-        }
-    }
-    int fd = open("/dev/kmsg", O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return false;
-    log.clear();
-    char record[8192];
-    for (ssize_t n; (n = read(fd, record, sizeof record)) > 0 || (n < 0 && errno == EPIPE);)
-        if (n > 0) log.append(record, static_cast<size_t>(n));  // EPIPE: a record overwritten
-    close(fd);
-    source = "/dev/kmsg";
-    return !log.empty();
-}
-
 void ReadKernelCalibration(MachineInfo& info) {
-    std::string log, source;
-    if (KernelLog(log, source)) {
-        info.kernelCalibrationMHz = KernelCalibrationMHz(log);
-        info.kernelCalibrationSource =
-            info.kernelCalibrationMHz > 0 ? source : source + " has no calibration line";
-        if (info.kernelCalibrationMHz > 0) return;
-    }
-    // Some kernels publish the rate they use.
-    std::ifstream sys("/sys/devices/system/cpu/cpu0/tsc_freq_khz");
-    double khz = 0;
-    if (sys >> khz && khz > 0) {
-        info.kernelCalibrationMHz = khz / 1000;
-        info.kernelCalibrationSource = "/sys/devices/system/cpu/cpu0/tsc_freq_khz";
-        return;
-    }
-    if (info.kernelCalibrationSource.empty()) info.kernelCalibrationSource = "not readable";
-}
-
-std::string PolicyName(int policy) {
-    switch (policy) {
-        case SCHED_OTHER: return "SCHED_OTHER";
-        case SCHED_FIFO: return "SCHED_FIFO";
-        case SCHED_RR: return "SCHED_RR";
-        case SCHED_BATCH: return "SCHED_BATCH";
-        case SCHED_IDLE: return "SCHED_IDLE";
-        default: return "policy " + std::to_string(policy);
-    }
+    ReadSystemCounterRate(info.kernelCalibrationMHz, info.kernelCalibrationSource);
 }
 
 // A measurement's own priority scope, and what the system gave inside it.
 void TryPriorityRaise(MachineInfo& info) {
-    PlatformSchedule before = PlatformCurrentSchedule();
+    const PriorityState before = ReadPriority();
     SavedPriorities saved = EnterPriorityScope();
-    PlatformSchedule reached = PlatformCurrentSchedule();
+    const PriorityState reached = ReadPriority();
     LeavePriorityScope(saved);
-    info.niceReached = reached.nice;
-    info.policyReached = PolicyName(reached.policy) + " " + std::to_string(reached.priority);
-    info.niceRaised = info.niceReached < before.nice || info.niceReached == -20;
-    info.realtimeRaised = reached.policy == SCHED_FIFO;
+    info.priorityReached = reached;
+    info.niceRaised = reached.level > before.level || reached.top;
+    info.realtimeRaised = reached.realtime;
 }
 
 std::string Joined(const std::vector<int>& cpus) {
@@ -96,13 +38,23 @@ std::string Joined(const std::vector<int>& cpus) {
     return out;
 }
 
+// Where the counter's rate was read, in the current language: the sources
+// are English as JSON gives them.
+std::string SourceText(const std::string& source) {
+    const std::string none = kNoCalibrationLine;
+    if (!none.empty() && source.size() > none.size() &&
+        source.compare(source.size() - none.size(), none.size(), none) == 0)
+        return Tr(source.substr(0, source.size() - none.size()).c_str()) + std::string(Tr(kNoCalibrationLine));
+    return Tr(source.c_str());
+}
+
 std::string Yes(bool value) { return value ? Tr("yes") : Tr("no"); }
 
 // In the current language, or (`asWritten`) as the source writes it, for
 // JSON, whose texts do not follow the language.
 std::string PriorityText(const MachineInfo& info, bool asWritten = false) {
     auto tr = [asWritten](const char* text) { return asWritten ? text : Tr(text); };
-    std::string reached = "nice " + std::to_string(info.niceReached) + ", " + info.policyReached;
+    const std::string reached = PriorityDescription(info.priorityReached);
     if (info.niceRaised && info.realtimeRaised) return Format(tr(N_("granted (%s)")), reached.c_str());
     return Format(info.niceRaised || info.realtimeRaised
                       ? tr(N_("partly refused (%s): other work can preempt a timed loop, so the "
@@ -135,24 +87,19 @@ std::string ContextLine(const MachineInfo& info, int cpu) {
 
 std::string PriorityWarning(const MachineInfo& info) {
     if (info.niceRaised && info.realtimeRaised) return "";
-    return Tr("zentorik: warning: the priority raise was refused, so other work can preempt a "
-              "timed loop and the readings are noisier (MIPS can read far above the core's clock); "
-              "run as root, or grant CAP_SYS_NICE (setcap cap_sys_nice+ep) or an RLIMIT_RTPRIO "
-              "of 99 (limits.conf rtprio)\n");
+    return Tr(kPriorityRefusedWarning);
 }
 
 MachineInfo GatherInfo(const std::vector<int>& cpus) {
     MachineInfo info;
     info.cpu = DecodeCpuid(ReadCpuid());
-    info.onlineCpus = sysconf(_SC_NPROCESSORS_ONLN);
+    info.onlineCpus = OnlineCpus();
     info.allowedCpus = AllowedCpus();
-    utsname names{};
-    if (uname(&names) == 0) {
-        info.os = names.sysname;
-        info.kernelRelease = names.release;
-        info.kernelVersion = names.version;
-        info.architecture = names.machine;
-    }
+    const SystemNames names = ReadSystemNames();
+    info.os = names.os;
+    info.kernelRelease = names.release;
+    info.kernelVersion = names.version;
+    info.architecture = names.architecture;
     ReadKernelCalibration(info);
     for (auto cpu = cpus.rbegin(); cpu != cpus.rend(); ++cpu) {  // the first one last
         Placement p;
@@ -194,16 +141,16 @@ std::string InfoText(const MachineInfo& info) {
     }
     if (info.kernelCalibrationMHz > 0) {
         std::snprintf(line, sizeof line, Tr("%.3f MHz (%s)"), info.kernelCalibrationMHz,
-                      info.kernelCalibrationSource.c_str());
-        add(Tr("kernel calibration"), line);
+                      SourceText(info.kernelCalibrationSource).c_str());
+        add(Tr(kCounterRateLabel), line);
     } else {
-        add(Tr("kernel calibration"), info.kernelCalibrationSource);
+        add(Tr(kCounterRateLabel), SourceText(info.kernelCalibrationSource));
     }
     add(Tr("system"), info.os + " " + info.kernelRelease + " " + info.kernelVersion + " " +
                       info.architecture);
     for (const Placement& p : info.placements) {
-        std::string text = p.pinned ? Format(Tr("CPU %d, pinned (Cpus_allowed_list %s, running on %d)"),
-                                             p.cpu, p.cpusAllowed.c_str(), p.runningOn)
+        std::string text = p.pinned ? Format(Tr("CPU %d, pinned (%s %s, running on %d)"), p.cpu,
+                                             kCpusAllowedName, p.cpusAllowed.c_str(), p.runningOn)
                                     : Format(Tr("CPU %d, pinning refused"), p.cpu);
         add(Tr("measurement CPU"), text);
     }
@@ -254,8 +201,9 @@ std::string InfoJson(const MachineInfo& info, const std::string& run) {
     }
     out += "],\"priority_raise\":{\"granted\":" +
            std::string(info.niceRaised && info.realtimeRaised ? "true" : "false");
-    out += ",\"nice\":" + std::to_string(info.niceReached);
-    out += ",\"policy\":" + JsonString(info.policyReached);
+    const PriorityState& reached = info.priorityReached;
+    out += ",\"nice\":" + (reached.hasNice ? std::to_string(reached.nice) : std::string("null"));
+    out += ",\"policy\":" + JsonString(reached.policy);
     out += ",\"text\":" + JsonString(PriorityText(info, true)) + "}}";
     return out;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../platform/console.h"
 #include "cpuinfo.h"
 
 namespace console {
@@ -28,8 +29,7 @@ struct MachineInfo {
     std::vector<Placement> placements;  // one per CPU measured on
     // The priority raise, tried as a measurement tries it and put back.
     bool niceRaised = false, realtimeRaised = false;
-    int niceReached = 0;
-    std::string policyReached;  // "SCHED_FIFO 99", "SCHED_OTHER 0"
+    PriorityState priorityReached;  // inside the scope
 };
 
 // Reads everything, pinning in turn to each of `cpus` (the run's list) and

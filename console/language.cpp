@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../platform/console.h"
+
 namespace console {
 
 namespace {
@@ -48,7 +50,7 @@ bool ParseLanguage(const std::string& word, Language& language) {
     return HasCatalog(word, language);
 }
 
-Language LanguageFromEnvironment(const char* (*get)(const char* name)) {
+Language LanguageFromEnvironment(const char* (*get)(const char* name), const char* systemLocale) {
     const char* locale = nullptr;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = get(name);
@@ -57,6 +59,9 @@ Language LanguageFromEnvironment(const char* (*get)(const char* name)) {
             break;
         }
     }
+    // Where the environment names no locale: the system's (on Windows the
+    // user's display language; on Linux none, the C locale).
+    if (!locale) locale = systemLocale;
     const std::string own = LanguageOf(locale);
     if (own.empty()) return Language::Russian;
     Language chosen;
@@ -78,7 +83,7 @@ Language LanguageFromEnvironment(const char* (*get)(const char* name)) {
     return own == "ru" ? Language::Russian : Language::English;
 }
 
-Language LanguageFromEnvironment() { return LanguageFromEnvironment(ReadEnvironment); }
+Language LanguageFromEnvironment() { return LanguageFromEnvironment(ReadEnvironment, SystemLocale()); }
 
 size_t TextWidth(const std::string& text) {
     size_t width = 0;

@@ -24,7 +24,9 @@ bool ParseLanguage(const std::string& word, Language& language);
 // "de:en:ru", gives the first of its languages that has a catalog, and a
 // list of other languages alone gives English; with no list the locale's
 // language decides: Russian for ru, English for any other. `get` reads one variable (getenv, or a test's table).
-Language LanguageFromEnvironment(const char* (*get)(const char* name));
+// `systemLocale` stands where LC_ALL, LC_MESSAGES and LANG are all unset or
+// empty: the system's own choice (console/SystemLocale), or null for none.
+Language LanguageFromEnvironment(const char* (*get)(const char* name), const char* systemLocale = nullptr);
 Language LanguageFromEnvironment();  // the process's own environment
 
 // The language every text from now on is written in.
@@ -45,7 +47,12 @@ __attribute__((format_arg(1))) const char* Tr(const char* msgid);
 extern const char* const kUnits[5];
 
 // printf into a string, for a format from Tr.
-__attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...);
+#ifdef __MINGW32__
+#define ZENTORIK_PRINTF_FORMAT gnu_printf  // MinGW's own C99 stdio, not the C runtime's
+#else
+#define ZENTORIK_PRINTF_FORMAT printf
+#endif
+__attribute__((format(ZENTORIK_PRINTF_FORMAT, 1, 2))) std::string Format(const char* format, ...);
 
 // The characters of a UTF-8 text, as a table aligns it: a Russian letter is
 // two bytes and one column.

@@ -1,20 +1,19 @@
 // zentorik: the measurement core behind a console. Runs the commands named on
 // the command line through the command set, exactly as the window's menu
 // would, and prints the results list to standard output.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <csignal>
+#include <csignal>  // SIGTERM
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "../core/harness.h"
+#include "../core/platform.h"
 #include "../core/zentorik.h"
+#include "../platform/console.h"
 #include "args.h"
 #include "cpus.h"
 #include "export.h"
@@ -32,70 +31,19 @@ namespace {
 
 using console::Tr;
 
-// Set by Ctrl-C (SIGINT) or SIGTERM, to the signal's number. A measurement
-// holds raised priorities while it runs, so it is never cut short: the flag
-// is only looked at between measurements. SIGTERM is how kill, systemd and a
-// stopping container ask a program to end; it gets what Ctrl-C gets.
-volatile std::sig_atomic_t interrupted = 0;
-
-void OnInterrupt(int number) { interrupted = number; }
-
-void CatchInterrupt() {
-    for (int number : {SIGINT, SIGTERM}) {
-        // Started with it ignored (a background job, a caller that means it):
-        // leave it ignored.
-        struct sigaction previous {};
-        if (sigaction(number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;  // a write under way goes on rather than fail
-        sigaction(number, &action, nullptr);
-    }
-}
-
-// A reader that went away ends the program as it ends any Unix filter: by
-// SIGPIPE, quietly, with the status the shell shows for it (141). The signal
-// is ignored while the program runs, so that it comes here, between two
-// measurements, and never in the middle of a line; here it is let through.
-// Where the caller itself ignores SIGPIPE, a closed pipe is a write error
-// like any other, as it is to `cat` and `yes`.
-bool brokenPipeIgnored = false;
-
-[[noreturn]] void EndByBrokenPipe() {
-    std::signal(SIGPIPE, SIG_DFL);
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    sigprocmask(SIG_UNBLOCK, &pipe, nullptr);
-    std::raise(SIGPIPE);
-    _exit(128 + SIGPIPE);  // not reached
-}
-
-// Output that cannot be written is an error, never a silent success.
-bool Flushed() {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-    if (errno == EPIPE && !brokenPipeIgnored) EndByBrokenPipe();
-    std::fprintf(stderr, Tr("zentorik: cannot write the results: %s\n"), std::strerror(errno));
+// Output that cannot be written is an error, never a silent success. A
+// reader that went away ends the program inside WriteOut.
+bool Write(const std::string& text) {
+    if (console::WriteOut(text)) return true;
+    console::WriteErr(console::Format(Tr("zentorik: cannot write the results: %s\n"), std::strerror(errno)));
     return false;
 }
 
-bool Write(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return Flushed();
-}
+void Say(const std::string& text) { console::WriteErr(text); }
 
-double WallClock() {
-    timespec t;
-    clock_gettime(CLOCK_REALTIME, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double Now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+// The time of a run and of its stages: the monotonic clock the core uses
+// (CLOCK_MONOTONIC_RAW, QueryPerformanceCounter).
+double Now() { return static_cast<double>(PlatformMonotonicNanoseconds()) * 1e-9; }
 
 // A pair of loops the system switched the thread out of in every attempt:
 // its reading stands, and whoever reads the results is told once per
@@ -103,12 +51,11 @@ double Now() {
 void NoteUncleanPairs(console::ProgressLine& progress, const char* name, uint64_t unclean) {
     if (unclean == 0) return;
     progress.Clear();
-    std::fprintf(stderr,
-                 unclean == 1 ? Tr("zentorik: %s: %llu pair of loops had another process's work "
+    Say(console::Format(unclean == 1 ? Tr("zentorik: %s: %llu pair of loops had another process's work "
                                    "inside in all %u attempts; the reading stands as taken\n")
                               : Tr("zentorik: %s: %llu pairs of loops had another process's work "
                                    "inside in all %u attempts; the reading stands as taken\n"),
-                 name, static_cast<unsigned long long>(unclean), kPairAttempts);
+                 name, static_cast<unsigned long long>(unclean), kPairAttempts));
 }
 
 // The run as the context record gives it: the commands in order (null for an
@@ -134,19 +81,19 @@ public:
           total_(BoundCount(args.commands) * rounds_),
           // With careful figures a single measurement has stages enough
           // (the clocks, the block, the figures) to be worth a line.
-          progress_((total_ > 1 || (total_ > 0 && args.precise)) && isatty(STDERR_FILENO)),
+          progress_((total_ > 1 || (total_ > 0 && args.precise)) && console::StderrIsTerminal()),
           timeLeft_(args.commands, args.precise, args.repeat),
           summary_(args.cpusGiven) {}
 
     int Run() {
         for (size_t round = 0; round < rounds_ && !stoppedBefore_; ++round) {
             const int cpu = cpus_[round / args_.repeat];
-            if (round % args_.repeat == 0 && !interrupted && !StartOnCpu(round, cpu)) return 1;
+            if (round % args_.repeat == 0 && !console::Interruption() && !StartOnCpu(round, cpu)) return 1;
             // A signal is looked at before each measurement; the first one
             // it keeps from starting is where the run stopped.
             for (size_t position = 0; position < args_.commands.size() && !stoppedBefore_; ++position) {
                 if (!args_.commands[position]) continue;
-                if (interrupted)
+                if (console::Interruption())
                     stoppedBefore_ = Step{args_.commands[position], round, cpu, position};
                 else if (!RunCommandAt(round, position, cpu))
                     return 1;
@@ -156,8 +103,8 @@ public:
         NoteSharing(-1);
         WarnClamped();
         if (!WriteEnd()) return 1;
-        if (interrupted) {
-            std::fprintf(stderr, "%s\n", InterruptedNote().c_str());
+        if (console::Interruption()) {
+            Say(InterruptedNote() + "\n");
             return 130;
         }
         return 0;
@@ -177,8 +124,8 @@ private:
     bool StartOnCpu(size_t round, int cpu) {
         if (!console::PinTo(cpu)) {
             progress_.Clear();
-            std::fprintf(stderr, Tr("zentorik: cannot pin the run to CPU %d: %s\n"), cpu,
-                         std::strerror(errno));
+            Say(console::Format(Tr("zentorik: cannot pin the run to CPU %d: %s\n"), cpu,
+                                std::strerror(errno)));
             return false;
         }
         NoteSharing(cpu);
@@ -284,7 +231,7 @@ private:
         if (!args_.precise || !command->precise) return true;
         // A signal during the measurement lets it finish; its careful
         // figures are a stage of their own, not yet under way.
-        if (interrupted) {
+        if (console::Interruption()) {
             carefulSkipped_ = Step{command, round, cpu, position};
             return true;
         }
@@ -350,16 +297,16 @@ private:
     // Once a run, on standard error, after the blocks.
     void WarnClamped() const {
         if (worstShare_ > 0.2)
-            std::fprintf(stderr,
+            Say(console::Format(
                          Tr("zentorik: warning: CPU %d was busy with other work for %.0f%% of the "
                             "run, which can spoil its readings; an idle CPU can be chosen with "
                             "--cpu\n"),
-                         worstCpu_, 100.0 * std::min(worstShare_, 1.0));
+                         worstCpu_, 100.0 * std::min(worstShare_, 1.0)));
         if (clamped_.empty()) return;
-        std::fprintf(stderr,
+        Say(console::Format(
                      Tr("zentorik: warning: designed readings clamped to 0 or infinite (%s): the "
                         "method could not resolve these instructions on this processor\n"),
-                     clamped_.c_str());
+                     clamped_.c_str()));
     }
 
     // After the blocks: the careful figures, then the summary. CSV and
@@ -374,9 +321,9 @@ private:
         if (args_.format == console::OutputFormat::Prometheus) {
             for (const console::PreciseRow& row : precise_) exposition_.Add(row);
             console::RunFacts facts = facts_;
-            facts.endedAt = WallClock();
+            facts.endedAt = console::WallClockSeconds();
             facts.seconds = Now() - started_;
-            facts.complete = !interrupted;
+            facts.complete = !console::Interruption();
             facts.precise = args_.precise;
             return Write(exposition_.Text(facts));
         }
@@ -428,8 +375,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A closed pipe is seen as EPIPE at the next flush (see EndByBrokenPipe).
-    brokenPipeIgnored = std::signal(SIGPIPE, SIG_IGN) == SIG_IGN;
+    // A closed pipe is seen at the next write (console::WriteOut).
+    console::PrepareOutput();
 
     std::vector<std::string> words(argv + 1, argv + argc);
     // The language first, so that even a wrong command line is told in it.
@@ -439,14 +386,12 @@ int main(int argc, char** argv) {
     console::Arguments args = console::ParseArguments(words);
     switch (args.action) {
         case console::Action::Error:
-            std::fprintf(stderr, "%s\n%s\n", args.error.c_str(), console::UsageHint().c_str());
+            Say(args.error + "\n" + console::UsageHint() + "\n");
             return 2;
         case console::Action::Help:
-            std::fputs(console::UsageText().c_str(), stdout);
-            return Flushed() ? 0 : 1;
+            return Write(console::UsageText()) ? 0 : 1;
         case console::Action::Version:
-            std::puts("zentorik " ZENTORIK_VERSION);
-            return Flushed() ? 0 : 1;
+            return Write("zentorik " ZENTORIK_VERSION "\n") ? 0 : 1;
         case console::Action::Info:
         case console::Action::Run:
             break;
@@ -458,14 +403,14 @@ int main(int argc, char** argv) {
     if (args.cpusGiven) {
         std::string error;
         if (!console::ParseCpuList(args.cpus, console::AllowedCpus(), cpus, error)) {
-            std::fprintf(stderr, "%s\n%s\n", error.c_str(), console::UsageHint().c_str());
+            Say(error + "\n" + console::UsageHint() + "\n");
             return 2;
         }
     } else {
         int start = console::CurrentCpu();
         if (start < 0) {
-            std::fprintf(stderr, Tr("zentorik: cannot tell which CPU this runs on: %s\n"),
-                         std::strerror(errno));
+            Say(console::Format(Tr("zentorik: cannot tell which CPU this runs on: %s\n"),
+                                std::strerror(errno)));
             return 1;
         }
         cpus.push_back(start);
@@ -477,7 +422,7 @@ int main(int argc, char** argv) {
     // The main job's careful report (console/args.h).
     if (args.mainJob && !args.precise) args.precise = console::kMainJobPrecise;
     const std::string nothing = console::NothingRunsNote(args);
-    if (!nothing.empty()) std::fprintf(stderr, "%s\n", nothing.c_str());
+    if (!nothing.empty()) Say(nothing + "\n");
     // JSON opens with its context: which machine, CPUs and conditions the
     // records after it come from, and the run they make up. A run that
     // measures nothing writes no records at all. --info with commands puts
@@ -502,12 +447,12 @@ int main(int argc, char** argv) {
     // has no readings to speak of.
     if (std::any_of(args.commands.begin(), args.commands.end(), [](const Command* c) { return c; })) {
         const console::MachineInfo context = console::GatherContext();
-        if (!args.json) std::fputs(console::ContextLine(context, cpus.front()).c_str(), stderr);
-        std::fputs(console::PriorityWarning(context).c_str(), stderr);
+        if (!args.json) Say(console::ContextLine(context, cpus.front()));
+        Say(console::PriorityWarning(context));
     }
-    CatchInterrupt();
+    console::CatchInterrupt();
     const int status = Runner(args, cpus, facts).Run();
     // An interrupted run ends as Ctrl-C ends it (130); SIGTERM has its own
     // status, 128 + 15, as a shell shows it.
-    return status == 130 && interrupted == SIGTERM ? 128 + SIGTERM : status;
+    return status == 130 && console::Interruption() == SIGTERM ? 128 + SIGTERM : status;
 }

@@ -1,12 +1,9 @@
 #include "progress.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 
+#include "../platform/console.h"
 #include "language.h"
 #include "../core/zentorik.h"
 
@@ -105,47 +102,19 @@ double TimeLeft::Before(size_t round, size_t rounds, size_t position, Stage stag
            ExpectedClocks() * static_cast<double>(cpuStarts);
 }
 
-namespace {
-
-// Set by SIGWINCH; the width is read again before the next drawing.
-volatile std::sig_atomic_t resized = 0;
-
-void OnResize(int) { resized = 1; }
-
-struct sigaction previousResize;
-
-// The terminal's width in columns, 0 when it is not known.
-size_t TerminalWidth() {
-    winsize size{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
-    return size.ws_col;
-}
-
-}  // namespace
-
 ProgressLine::ProgressLine(bool enabled) : enabled_(enabled) {
-    if (!enabled_) return;
-    struct sigaction action {};
-    action.sa_handler = OnResize;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &action, &previousResize);
-    resized = 0;
-    terminalWidth_ = TerminalWidth();
+    if (enabled_) WatchTerminalWidth();
 }
 
 ProgressLine::~ProgressLine() {
     Clear();
-    if (enabled_) sigaction(SIGWINCH, &previousResize, nullptr);
+    if (enabled_) StopWatchingTerminalWidth();
 }
 
 size_t ProgressLine::Columns() {
     if (!enabled_) return 0;
-    if (resized) {
-        resized = 0;
-        terminalWidth_ = TerminalWidth();
-    }
-    return terminalWidth_ > 0 ? terminalWidth_ - 1 : 0;
+    const size_t width = TerminalWidth();
+    return width > 0 ? width - 1 : 0;
 }
 
 void ProgressLine::Show(const std::string& text) {
@@ -163,8 +132,7 @@ void ProgressLine::Show(const std::string& text) {
     std::string line = "\r" + shown;
     size_t blank = std::min(shown_, columns + 1);
     if (width < blank) line += std::string(blank - width, ' ');
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    WriteErr(line);
     shown_ = width;
 }
 
@@ -172,8 +140,7 @@ void ProgressLine::Clear() {
     if (!enabled_ || shown_ == 0) return;
     size_t columns = Columns();
     size_t blank = columns ? std::min(shown_, columns + 1) : shown_;
-    std::fprintf(stderr, "\r%s\r", std::string(blank, ' ').c_str());
-    std::fflush(stderr);
+    WriteErr("\r" + std::string(blank, ' ') + "\r");
     shown_ = 0;
 }
 

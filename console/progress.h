@@ -69,8 +69,9 @@ private:
 };
 
 // The line itself, on standard error. It is never wider than the terminal:
-// the width is read when the line is made and again after every SIGWINCH, and
-// on a terminal of unknown width nothing is drawn.
+// the width is read when the line is made and again after every change of
+// it (SIGWINCH; on Windows the console's buffer, read before each drawing),
+// and on a terminal of unknown width nothing is drawn.
 class ProgressLine {
 public:
     explicit ProgressLine(bool enabled);
@@ -84,7 +85,6 @@ public:
 
 private:
     bool enabled_;
-    size_t terminalWidth_ = 0;  // 0: unknown
     size_t shown_ = 0;          // columns of what stands on the line now
 };
 

@@ -28,7 +28,8 @@ def directives(text):
 
 
 def marked_messages():
-    sources = sorted(glob.glob(os.path.join(SOURCE, "console", "*.cpp")))
+    sources = sorted(glob.glob(os.path.join(SOURCE, "console", "*.cpp")) +
+                     glob.glob(os.path.join(SOURCE, "platform", "console_*.cpp")))
     with tempfile.TemporaryDirectory() as scratch:
         pot = os.path.join(scratch, "messages.pot")
         subprocess.run(["xgettext", "--keyword=Tr", "--keyword=N_", "--language=C++",

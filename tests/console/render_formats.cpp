@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../platform/console.h"
 #include "export.h"
 #include "report.h"
 
@@ -82,6 +83,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: render_formats json|csv|prometheus\n");
         return 2;
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return 0;
+    // As the console writes: the bytes themselves, on Windows too.
+    return console::WriteOut(out) ? 0 : 1;
 }

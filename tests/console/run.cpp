@@ -53,6 +53,11 @@ std::string CpusAllowedOf(pid_t pid) {
 
 void OwnScheduling(int& nice, int& policy) { SchedulingOf(getpid(), nice, policy); }
 
+const char* ConsoleUnderTest() {
+    const char* other = getenv("ZENTORIK_CONSOLE");
+    return other && *other ? other : ZENTORIK_BINARY;
+}
+
 // The lines a run writes on standard error about its conditions, whatever
 // it runs: the context line and, where they hold, the warnings that the
 // raise was refused or that other work shared the CPU (a busy machine).
@@ -118,7 +123,7 @@ RunResult RunZentorik(const std::vector<std::string>& args, const RunOptions& op
             putenv(const_cast<char*>(setting.c_str()));
         std::vector<char*> argv;
         for (const std::string& a : options.prefix) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(const_cast<char*>(ZENTORIK_BINARY));
+        argv.push_back(const_cast<char*>(ConsoleUnderTest()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execvp(argv[0], argv.data());
@@ -170,6 +175,15 @@ RunResult RunZentorik(const std::vector<std::string>& args, const RunOptions& op
     waitpid(pid, &status, 0);
     result.exited = WIFEXITED(status);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // The Windows console calls itself zentorik-cli where it says how it is
+    // run (the help, the hint): zentorik.exe is the window there. The tables
+    // read the one name.
+    const char* name = getenv("ZENTORIK_CONSOLE_NAME");
+    if (name && *name) {
+        const std::string own = std::string(name) + " ";
+        for (std::string* text : {&result.out, &result.err})
+            for (size_t at; (at = text->find(own)) != std::string::npos;) text->replace(at, own.size(), "zentorik ");
+    }
     SplitContext(result);
     return result;
 }

@@ -51,6 +51,11 @@ inline RunOptions DesignedLanguage() {
     return options;
 }
 
+// The program these tests run: this build's console, or the one
+// ZENTORIK_CONSOLE names (the Windows console, through a script that starts
+// it under Wine), for the same tables to hold it.
+const char* ConsoleUnderTest();
+
 RunResult RunZentorik(const std::vector<std::string>& args, const RunOptions& options = {});
 
 // The nice value and policy of this process, to compare with a child's.

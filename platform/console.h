@@ -1,0 +1,125 @@
+// What the console program asks of the system it runs on, beside the calls
+// the measurement core makes (core/platform.h): its CPUs, its terminal, its
+// output, its interruptions and the facts --info reports. One implementation
+// per system, picked by CMake: console_posix.cpp (Linux) and
+// console_windows.cpp (zentorik-cli.exe).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace console {
+
+// The name a user types to run the console: on Windows zentorik.exe is the
+// window, so the console is zentorik-cli.
+extern const char* const kProgramName;
+
+// --- Output -------------------------------------------------------------
+
+// Before anything is written: how a reader that goes away will be seen.
+void PrepareOutput();
+
+// Writes all of `text` (UTF-8) to standard output and flushes it. False, with
+// errno set, when it could not be written. A reader that went away (a closed
+// pipe) ends the program here, quietly, with status 141, as it ends any Unix
+// filter; only where a POSIX caller ignores SIGPIPE is it an error like any
+// other.
+bool WriteOut(const std::string& text);
+
+// The same to standard error, whose failures nobody can be told of.
+void WriteErr(const std::string& text);
+
+// Whether standard error is a terminal (a console on Windows).
+bool StderrIsTerminal();
+
+// The terminal's width in columns, 0 when it is not known. Between
+// WatchTerminalWidth and StopWatchingTerminalWidth a change of width is seen
+// at the next call.
+void WatchTerminalWidth();
+void StopWatchingTerminalWidth();
+size_t TerminalWidth();
+
+// --- Interruptions ------------------------------------------------------
+
+// From now on Ctrl-C (SIGINT), and SIGTERM where the system has it, set the
+// interruption instead of ending the program. Ctrl-Break on Windows means
+// what Ctrl-C means. A signal the program was started with ignored stays
+// ignored.
+void CatchInterrupt();
+
+// 0, or the number of the signal that asked the run to stop (SIGINT or
+// SIGTERM).
+int Interruption();
+
+// --- CPUs ---------------------------------------------------------------
+
+// The logical CPUs this process may run on, ascending. On Windows a CPU's
+// number counts the processor groups before its own.
+std::vector<int> AllowedCpus();
+
+// The CPU this thread runs on now, or -1.
+int CurrentCpu();
+
+// Restricts the measuring thread to the one CPU; false when the system
+// refuses.
+bool PinTo(int cpu);
+
+// The logical CPUs online.
+long OnlineCpus();
+
+// What the system says the measuring thread may run on now ("3", "0-15"),
+// and the system's own name for that, or "" when it cannot be read.
+std::string CpusAllowedList();
+extern const char* const kCpusAllowedName;  // "Cpus_allowed_list", "thread affinity"
+
+// The time a CPU spent busy (user, nice, system, interrupts, and steal: a
+// hypervisor's other guests) and the time this process ran, in seconds;
+// both 0 where they cannot be read.
+struct CpuTime {
+    double busy = 0, own = 0;
+};
+CpuTime ReadCpuTime(int cpu);
+
+// Wall-clock time in seconds since 1970.
+double WallClockSeconds();
+
+// --- What --info reports ----------------------------------------------
+
+struct SystemNames {
+    std::string os, release, version, architecture;
+};
+SystemNames ReadSystemNames();
+
+// The counter's rate as the system gives it, in MHz (0 where it gives none),
+// and where it was read or why it was not.
+void ReadSystemCounterRate(double& mhz, std::string& source);
+// What the system's figure is called in --info's text (a message to
+// translate): the kernel's calibration on Linux, the registry's on Windows.
+extern const char* const kCounterRateLabel;
+// The end of a source that had no figure in it ("kernel log has no
+// calibration line"), a message to translate.
+extern const char* const kNoCalibrationLine;
+
+// How the system schedules the measuring thread now.
+struct PriorityState {
+    bool hasNice = false;
+    int nice = 0;        // the process's nice value, where the system has one
+    int level = 0;       // higher is more of the CPU: -nice, or the priority class's rank
+    bool top = false;    // the highest level short of real time (nice -20; HIGH or above)
+    bool realtime = false;  // SCHED_FIFO, REALTIME_PRIORITY_CLASS
+    std::string policy;  // "SCHED_FIFO 99", "REALTIME_PRIORITY_CLASS, THREAD_PRIORITY_TIME_CRITICAL"
+};
+PriorityState ReadPriority();
+// "nice -20, SCHED_FIFO 99": the state as --info gives it.
+std::string PriorityDescription(const PriorityState& state);
+
+// The warning where the raise was refused, saying how to grant it on this
+// system (a message to translate, newline included).
+extern const char* const kPriorityRefusedWarning;
+
+// The name of a locale that stands where the environment names none, or
+// null: on Windows the user's display language ("ru_RU"), as gettext
+// reads it there; on Linux nothing (the C locale).
+const char* SystemLocale();
+
+}  // namespace console

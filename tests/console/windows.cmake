@@ -1,0 +1,71 @@
+# The console's own tests against zentorik-cli.exe of this build, under Wine:
+# the same test programs and tables that hold the Linux console, built by the
+# Linux build beside this one (ZENTORIK_HOST_BUILD), with the program they
+# run named by ZENTORIK_CONSOLE. Included from tests/CMakeLists.txt.
+set(ZENTORIK_HOST_BUILD ${PROJECT_SOURCE_DIR}/build/linux CACHE PATH
+    "The Linux build tree whose console tests also run the Windows console")
+set(ZENTORIK_HOST_CONSOLE_TESTS ${ZENTORIK_HOST_BUILD}/tests/console/console_tests)
+
+# Each Windows program a test runs, as a Linux program: a script that starts
+# it under Wine in this build's prefix.
+set(ZENTORIK_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
+set(ZENTORIK_WINE_RUN ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh)
+function(zentorik_wine_wrapper name exe)
+  set(ZENTORIK_CLI_NAME ${name})
+  set(ZENTORIK_CLI_EXE ${exe})
+  get_filename_component(comm ${exe} NAME)
+  string(SUBSTRING ${comm} 0 15 ZENTORIK_CLI_COMM)  # as Linux keeps a process's name
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/wine-console.sh.in ${CMAKE_CURRENT_BINARY_DIR}/${name} @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)
+endfunction()
+zentorik_wine_wrapper(zentorik-cli ${ZENTORIK_RELEASE_CLI})
+set(ZENTORIK_CLI_WRAPPER ${CMAKE_CURRENT_BINARY_DIR}/zentorik-cli)
+
+add_test(NAME console_wine_server
+         COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine-server-start.sh ${ZENTORIK_WINE_PREFIX})
+set_tests_properties(console_wine_server PROPERTIES FIXTURES_SETUP wine_server TIMEOUT 120)
+
+add_executable(render_formats_exe render_formats.cpp ${PROJECT_SOURCE_DIR}/tests/support/memory_sink.cpp)
+set_target_properties(render_formats_exe PROPERTIES OUTPUT_NAME render_formats)
+target_link_libraries(render_formats_exe PRIVATE zentorik_console_args zentorik_core zentorik_platform)
+target_link_options(render_formats_exe PRIVATE -static)
+zentorik_wine_wrapper(render_formats ${CMAKE_CURRENT_BINARY_DIR}/render_formats.exe)
+
+# The tests that run the program; the others hold the shared sources
+# in-process, and the Linux build runs them.
+string(CONCAT ZENTORIK_RUNS_THE_CONSOLE
+       "*Console.*:*BadArguments.*:*UnwritableOutput.*:*Cp1251Output.*:*HostileArguments.*"
+       ":LanguageChoice.RussianBlocks*:LanguageChoice.EnglishMainJob*:*Repeat.*:*RepeatOverNothing.*"
+       ":*ValuedOption.*:*Interrupt.*:*CarefulInterrupt.*:Info.*:Pinning.*")
+# What the Windows console does not share with the Linux one, by the system:
+# the scheduler policies and nice values read from /proc (Windows has
+# priority classes, and Wine passes none on to Linux), SIGTERM (Windows has
+# none), a caller's ignored signals (Windows has no SIGPIPE to ignore: a
+# closed pipe ends zentorik-cli.exe quietly whatever its parent ignores), the
+# progress line on a pseudo-terminal, which Wine puts behind a console of its
+# own, and other work on the CPU, which Wine's processor times cannot tell
+# apart from the program's.
+string(CONCAT ZENTORIK_NOT_ON_WINDOWS
+       "*RealTimePolicy.*:*Interrupt*term*:Interrupt.ASignalIgnoredAtTheStartStaysIgnored"
+       ":*UnwritableOutput*sigpipe_ignored*:*Progress.*:Pinning.OtherWorkOnTheCpuIsWarnedOf")
+add_test(NAME console_tests_under_wine
+         COMMAND ${ZENTORIK_HOST_CONSOLE_TESTS}
+                 "--gtest_filter=${ZENTORIK_RUNS_THE_CONSOLE}-${ZENTORIK_NOT_ON_WINDOWS}")
+set_tests_properties(console_tests_under_wine PROPERTIES
+  ENVIRONMENT "ZENTORIK_CONSOLE=${ZENTORIK_CLI_WRAPPER};ZENTORIK_CONSOLE_NAME=zentorik-cli"
+  TIMEOUT 900)
+
+find_program(ZENTORIK_PYTHON3 NAMES python3 NO_CMAKE_FIND_ROOT_PATH)
+set(ZENTORIK_DEBIAN_PYTHON3 /usr/bin/python3)
+# The records as JSON parsers read them, and the formats through their own
+# parsers, from the Windows console and its renderer.
+add_test(NAME console_json_under_wine
+         COMMAND ${ZENTORIK_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/json_output_test.py ${ZENTORIK_CLI_WRAPPER})
+add_test(NAME console_formats_under_wine
+         COMMAND ${ZENTORIK_DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/formats_test.py
+                 ${ZENTORIK_CLI_WRAPPER} ${CMAKE_CURRENT_BINARY_DIR}/render_formats
+                 ${PROJECT_SOURCE_DIR}/console/zentorik-records.schema.json)
+set_tests_properties(console_json_under_wine console_formats_under_wine PROPERTIES TIMEOUT 600)
+set_tests_properties(console_tests_under_wine console_json_under_wine console_formats_under_wine PROPERTIES
+                     FIXTURES_REQUIRED wine_server)
