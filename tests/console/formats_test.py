@@ -31,6 +31,8 @@ ENGLISH = {k: v for k, v in os.environ.items() if k not in ("LANGUAGE", "LC_ALL"
 ENGLISH["LANG"] = "en_US.UTF-8"
 
 ZENTORIK = RENDER = SCHEMA = None
+# The Windows console under Wine, through its script (tests/console/windows.cmake).
+WINDOWS_CONSOLE = bool(os.environ.get("ZENTORIK_CONSOLE_NAME"))
 
 # A unit as a Prometheus name ends, and the factor to it (console/export.cpp).
 BASE = {"MHz": ("hertz", 1e6), "ns": ("seconds", 1e-9), "MIPS": ("instructions_per_second", 1e6),
@@ -227,9 +229,11 @@ class RealRun(unittest.TestCase):
         child = subprocess.Popen([ZENTORIK, "--format", "prometheus", "frequency", "takt", "mips"],
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=ENGLISH)
         time.sleep(0.8)  # inside takt, the second of three half-second measurements
-        child.send_signal(signal.SIGTERM)
+        # Windows has no SIGTERM: there it is Ctrl-C that stops a run.
+        stop, status = (signal.SIGINT, 130) if WINDOWS_CONSOLE else (signal.SIGTERM, 143)
+        child.send_signal(stop)
         out, err = child.communicate(timeout=60)
-        self.assertEqual(child.returncode, 143, err)
+        self.assertEqual(child.returncode, status, err)
         families = {f.name: f for f in text_string_to_metric_families(out.decode())}
         self.assertEqual(families["zentorik_run_complete"].samples[0].value, 0)
         measured = {s.labels["command"] for f in families.values() if f.name.startswith("zentorik_reading_")

@@ -190,8 +190,10 @@ TEST_P(Interrupt, FinishesTheMeasurementUnderWayAndStops) {
     EXPECT_EQ(r.policyAtExit, policy);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Interrupt,
-                         ::testing::Values(Stop{SIGINT, 130}, Stop{SIGTERM, 143}));
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupt, ::testing::Values(Stop{SIGINT, 130}, Stop{SIGTERM, 143}),
+                         [](const ::testing::TestParamInfo<Stop>& info) {
+                             return std::string(info.param.signal == SIGINT ? "int" : "term");
+                         });
 
 // A signal at each stage of a careful run: the stage under way finishes,
 // whatever was measured is written (careful figures included), and the one

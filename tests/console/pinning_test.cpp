@@ -37,9 +37,20 @@ TEST(Pinning, WithoutAListTheRunStaysOnOneOfItsCpus) {
     std::vector<int> own = OwnCpus();
     RunResult r = RunZentorik({"takt"});
     ASSERT_EQ(r.status, 0) << r.err;
+    // The Windows console pins its thread, which /proc of the process
+    // started (Wine's start.exe) does not show: there, what --info says.
+    std::string allowed = r.cpusAllowedAtExit;
+    if (WindowsConsole()) {
+        RunResult info = RunZentorik({"--info"});
+        const std::vector<std::string> lines = LinesStartingWith(info.out, "measurement CPU");
+        ASSERT_EQ(lines.size(), 1u) << info.out;
+        const size_t at = lines[0].find("thread affinity ");
+        ASSERT_NE(at, std::string::npos) << lines[0];
+        allowed = lines[0].substr(at + 16, lines[0].find(',', at) - at - 16);
+    }
     bool one = false;
-    for (int cpu : own) one = one || r.cpusAllowedAtExit == std::to_string(cpu);
-    EXPECT_TRUE(one) << "Cpus_allowed_list at exit: " << r.cpusAllowedAtExit;
+    for (int cpu : own) one = one || allowed == std::to_string(cpu);
+    EXPECT_TRUE(one) << "allowed at exit: " << allowed;
     EXPECT_EQ(LinesStartingWith(r.out, "CPU ").size(), 0u) << "labels only with --cpu";
 }
 
@@ -50,7 +61,7 @@ TEST(Pinning, EachListedCpuInTurnEveryBlockLabelled) {
     const std::string high = std::to_string(own.back()), low = std::to_string(own[own.size() - 2]);
     RunResult r = RunZentorik({"--cpu", high + "," + low, "--repeat", "2", "--summary", "takt"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.cpusAllowedAtExit, low);
+    if (!WindowsConsole()) EXPECT_EQ(r.cpusAllowedAtExit, low);
     const std::string label = "CPU " + high + ":", other = "CPU " + low + ":";
     EXPECT_EQ(LinesStartingWith(r.out, "CPU "),
               (std::vector<std::string>{label, label, other, other}));
@@ -76,9 +87,9 @@ TEST(Pinning, InfoReportsThePinAsTheKernelSeesIt) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(LinesStartingWith(r.out, "measurement CPU"),
               (std::vector<std::string>{"measurement CPU         CPU " + cpu +
-                                        ", pinned (Cpus_allowed_list " + cpu + ", running on " +
-                                        cpu + ")"}));
-    EXPECT_EQ(r.cpusAllowedAtExit, cpu);
+                                        ", pinned (" + CpusAllowedName() + " " + cpu +
+                                        ", running on " + cpu + ")"}));
+    if (!WindowsConsole()) EXPECT_EQ(r.cpusAllowedAtExit, cpu);
 }
 
 // Another process busy on the run's CPU all the while: the run says so on

@@ -53,6 +53,11 @@ std::string CpusAllowedOf(pid_t pid) {
 
 void OwnScheduling(int& nice, int& policy) { SchedulingOf(getpid(), nice, policy); }
 
+bool WindowsConsole() {
+    const char* name = getenv("ZENTORIK_CONSOLE_NAME");
+    return name && *name;
+}
+
 const char* ConsoleUnderTest() {
     const char* other = getenv("ZENTORIK_CONSOLE");
     return other && *other ? other : ZENTORIK_BINARY;

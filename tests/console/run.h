@@ -56,6 +56,13 @@ inline RunOptions DesignedLanguage() {
 // it under Wine), for the same tables to hold it.
 const char* ConsoleUnderTest();
 
+// Whether that is the Windows console (ZENTORIK_CONSOLE_NAME is set), where
+// the system differs: a closed pipe ends it by its exit status, not by a
+// signal; it pins its thread, which /proc of the process started does not
+// show; it names the affinity as Windows does.
+bool WindowsConsole();
+inline const char* CpusAllowedName() { return WindowsConsole() ? "thread affinity" : "Cpus_allowed_list"; }
+
 RunResult RunZentorik(const std::vector<std::string>& args, const RunOptions& options = {});
 
 // The nice value and policy of this process, to compare with a child's.

@@ -120,9 +120,12 @@ TEST_P(UnwritableOutput, FullDeviceFailsWithOneLineClosedPipeEndsQuietly) {
     if (sink == Sink::Full) options.stdoutPath = "/dev/full";
     options.stdoutClosedPipe = sink != Sink::Full;
     options.sigpipeIgnored = sink == Sink::ClosedPipeSigpipeIgnored;
+    if (options.sigpipeIgnored && WindowsConsole())
+        GTEST_SKIP() << "Windows has no SIGPIPE to ignore: a closed pipe ends the program with 141";
     RunResult r = RunZentorik(GetParam().args, options);
     if (sink == Sink::ClosedPipe) {
-        EXPECT_FALSE(r.exited);
+        // Killed by SIGPIPE; Windows has no such signal, and ends with 141.
+        EXPECT_EQ(r.exited, WindowsConsole());
         EXPECT_EQ(r.status, 141);
         EXPECT_EQ(r.err, GetParam().note);
         return;

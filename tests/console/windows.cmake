@@ -44,11 +44,13 @@ string(CONCAT ZENTORIK_RUNS_THE_CONSOLE
 # none), a caller's ignored signals (Windows has no SIGPIPE to ignore: a
 # closed pipe ends zentorik-cli.exe quietly whatever its parent ignores), the
 # progress line on a pseudo-terminal, which Wine puts behind a console of its
-# own, and other work on the CPU, which Wine's processor times cannot tell
-# apart from the program's.
+# own, other work on the CPU, which Wine's processor times cannot tell apart
+# from the program's, and command lines longer than Windows takes (32767
+# characters).
 string(CONCAT ZENTORIK_NOT_ON_WINDOWS
        "*RealTimePolicy.*:*Interrupt*term*:Interrupt.ASignalIgnoredAtTheStartStaysIgnored"
-       ":*UnwritableOutput*sigpipe_ignored*:*Progress.*:Pinning.OtherWorkOnTheCpuIsWarnedOf")
+       ":*Progress.*:Pinning.OtherWorkOnTheCpuIsWarnedOf"
+       ":*HostileArguments*very_long*:*HostileArguments*ten_thousand_then_bad")
 add_test(NAME console_tests_under_wine
          COMMAND ${ZENTORIK_HOST_CONSOLE_TESTS}
                  "--gtest_filter=${ZENTORIK_RUNS_THE_CONSOLE}-${ZENTORIK_NOT_ON_WINDOWS}")
@@ -66,6 +68,7 @@ add_test(NAME console_formats_under_wine
          COMMAND ${ZENTORIK_DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/formats_test.py
                  ${ZENTORIK_CLI_WRAPPER} ${CMAKE_CURRENT_BINARY_DIR}/render_formats
                  ${PROJECT_SOURCE_DIR}/console/zentorik-records.schema.json)
-set_tests_properties(console_json_under_wine console_formats_under_wine PROPERTIES TIMEOUT 600)
+set_tests_properties(console_json_under_wine console_formats_under_wine PROPERTIES TIMEOUT 600
+                     ENVIRONMENT "ZENTORIK_CONSOLE_NAME=zentorik-cli")
 set_tests_properties(console_tests_under_wine console_json_under_wine console_formats_under_wine PROPERTIES
                      FIXTURES_REQUIRED wine_server)
