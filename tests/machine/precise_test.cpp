@@ -81,10 +81,10 @@ TEST_F(PreciseTest, LatencyChainsAreDependentAndThroughputChainsAreNot) {
         const char* form;
         const ChainPair* latency;
         const ChainPair* throughput;
-        double ratio;  // at least, of its independent chains (2, 4, 3, 7)
-    } cases[] = {{"OR AL, BL", &kOrByteLatency, &kOrByteThroughput, 1.5},
-                 {"OR r32, imm32", &kOrImmLatency, &kOrImmThroughput, 1.5},
-                 {"OR r32, r32", &kOrRegLatency, &kOrRegThroughput, 1.5},
+        double ratio;  // at least, of its independent chains (8, 7, 8; 3, 5, 5 in 32-bit code; 7)
+    } cases[] = {{"OR AL, BL", &kOrByteLatency, &kOrByteThroughput, 2.0},
+                 {"OR r32, imm32", &kOrImmLatency, &kOrImmThroughput, 2.0},
+                 {"OR r32, r32", &kOrRegLatency, &kOrRegThroughput, 2.0},
                  {"FADD", &kFaddLatency, &kFaddThroughput, 2.0}};
     for (const Case& c : cases) {
         double latency = TicksPerInstruction(*c.latency, 11).value;
