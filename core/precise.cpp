@@ -283,28 +283,33 @@ PreciseFigure Rate(const char* quantity, const ValueLine* beside, Reference refe
             ticks.spreadPercent};
 }
 
-// A latency of a one-clock instruction is one core clock; a throughput has
-// no reference of its own.
+// A latency of a one-clock instruction is one core clock; a throughput is
+// held against more chains of the same form than the figure runs, in a loop
+// of the benchmark's own.
 constexpr Reference kOneClock = Reference::OneCoreClock, kNone = Reference::None;
+constexpr Reference kOrByte = Reference::OrByteThroughputClocks,
+                    kOrImm = Reference::OrImmThroughputClocks,
+                    kOrReg = Reference::OrRegThroughputClocks,
+                    kOrMem = Reference::OrMemThroughputClocks;
 
 }  // namespace
 
 void PreciseOrAsm(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
     out.push_back(Time("OR AL, BL latency", &kOrByteLine, kOneClock, c, kOrByteLatency));
 #if defined(__x86_64__)
-    out.push_back(Time("OR AL, BL throughput, 8 chains", &kOrByteLine, kNone, c, kOrByteThroughput));
+    out.push_back(Time("OR AL, BL throughput, 8 chains", &kOrByteLine, kOrByte, c, kOrByteThroughput));
 #else
-    out.push_back(Time("OR AL, BL throughput, 3 chains", &kOrByteLine, kNone, c, kOrByteThroughput));
+    out.push_back(Time("OR AL, BL throughput, 3 chains", &kOrByteLine, kOrByte, c, kOrByteThroughput));
 #endif
     out.push_back(Time("OR EBX, 0xAAAA latency", &kOrImmLine, kOneClock, c, kOrImmLatency));
 #if defined(__x86_64__)
-    out.push_back(Time("OR EBX, 0xAAAA throughput, 7 chains", &kOrImmLine, kNone, c, kOrImmThroughput));
+    out.push_back(Time("OR EBX, 0xAAAA throughput, 7 chains", &kOrImmLine, kOrImm, c, kOrImmThroughput));
 #else
-    out.push_back(Time("OR EBX, 0xAAAA throughput, 5 chains", &kOrImmLine, kNone, c, kOrImmThroughput));
+    out.push_back(Time("OR EBX, 0xAAAA throughput, 5 chains", &kOrImmLine, kOrImm, c, kOrImmThroughput));
 #endif
     // Through memory, the store-forwarding latency: no one-clock reference.
     out.push_back(Time("OR [v], 0xAAAA latency", &kOrMemLine, kNone, c, kOrMemLatency));
-    out.push_back(Time("OR [v], 0xAAAA throughput, 4 dwords", &kOrMemLine, kNone, c, kOrMemThroughput));
+    out.push_back(Time("OR [v], 0xAAAA throughput, 4 dwords", &kOrMemLine, kOrMem, c, kOrMemThroughput));
 }
 
 void PreciseOrCompiled(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
@@ -312,18 +317,18 @@ void PreciseOrCompiled(const PreciseClocks& c, std::vector<PreciseFigure>& out) 
                        kOrImmLatency));
 #if defined(__x86_64__)
     out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 throughput, 7 chains", &kImmStatementLine,
-                       kNone, c, kOrImmThroughput));
+                       kOrImm, c, kOrImmThroughput));
 #else
     out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 throughput, 5 chains", &kImmStatementLine,
-                       kNone, c, kOrImmThroughput));
+                       kOrImm, c, kOrImmThroughput));
 #endif
     out.push_back(Time("c = a | b: OR r32, r32 latency", &kRegStatementLine, kOneClock, c,
                        kOrRegLatency));
 #if defined(__x86_64__)
-    out.push_back(Time("c = a | b: OR r32, r32 throughput, 8 chains", &kRegStatementLine, kNone, c,
+    out.push_back(Time("c = a | b: OR r32, r32 throughput, 8 chains", &kRegStatementLine, kOrReg, c,
                        kOrRegThroughput));
 #else
-    out.push_back(Time("c = a | b: OR r32, r32 throughput, 5 chains", &kRegStatementLine, kNone, c,
+    out.push_back(Time("c = a | b: OR r32, r32 throughput, 5 chains", &kRegStatementLine, kOrReg, c,
                        kOrRegThroughput));
 #endif
 }

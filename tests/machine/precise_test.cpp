@@ -111,6 +111,30 @@ TEST_F(PreciseTest, FaddThroughputMatchesTheBenchmarksChains) {
     EXPECT_NEAR(ns, reference, 0.25 * reference);
 }
 
+// Each OR throughput against the benchmark's chains of the same form, more of
+// them than the figure runs, in a DEC/JNZ loop of their own on the system's
+// clock. A figure bound by its own chains reads slower: on a core of six
+// ALUs four register chains read 1.4 times the reference and five 1.2. One
+// whose count of ORs is wrong, or whose `few` loop is bound by LOOP rather
+// than by its ORs, reads faster (eight imm32 chains of one copy against two
+// read 0.85 times it). In 32-bit code the reference has no more registers
+// than the figure, so there the band holds the construction, not the width.
+TEST_F(PreciseTest, OrThroughputMatchesTheBenchmarksChains) {
+    struct Case {
+        const char* form;
+        const ChainPair* pair;
+        bench::OrForm reference;
+    } cases[] = {{"OR AL, BL", &kOrByteThroughput, bench::OrForm::Byte},
+                 {"OR r32, imm32", &kOrImmThroughput, bench::OrForm::Imm},
+                 {"OR r32, r32", &kOrRegThroughput, bench::OrForm::Reg},
+                 {"OR [v], imm32", &kOrMemThroughput, bench::OrForm::Mem}};
+    for (const Case& c : cases) {
+        double reference = machine::OrThroughputNanoseconds(c.reference);
+        double ns = TicksPerInstruction(*c.pair, 11).value * 1000.0 / CounterMHz();
+        EXPECT_NEAR(ns, reference, 0.12 * reference) << c.form;
+    }
+}
+
 // The ADD/SUB chain of MIPS runs one instruction per core clock.
 TEST_F(PreciseTest, AddSubChainRunsOneInstructionPerClock) {
     EXPECT_NEAR(Clocks(kAddSub), 1.0, 0.25);
