@@ -44,6 +44,8 @@ struct References {
     double secondCoreMHz = NAN;  // the dependent NOT chain, for core-clock
     double faddNs = NAN;         // one FADD of a non-popping dependent chain
     double faddThroughputNs = NAN;  // one FADD of seven independent chains
+    // One OR of each form over the benchmark's many chains (sixteen dwords)
+    double orByteNs = NAN, orImmNs = NAN, orRegNs = NAN, orMemNs = NAN;
 };
 
 // The references as the tables and references.csv list them, one row each.
@@ -59,6 +61,10 @@ const ReferenceRow kReferenceRows[] = {
     {"core clock, 100 dependent NOTs per iteration, N against 3N", "MHz", 1, &References::secondCoreMHz},
     {"FADD latency, non-popping dependent chain", "ns", 4, &References::faddNs},
     {"FADD throughput, seven in-place chains", "ns", 4, &References::faddThroughputNs},
+    {"OR r8, CL throughput, 13 byte chains", "ns", 4, &References::orByteNs},
+    {"OR r32, imm32 throughput, 13 chains", "ns", 4, &References::orImmNs},
+    {"OR r32, ECX throughput, 13 chains", "ns", 4, &References::orRegNs},
+    {"OR [m], imm32 throughput, 16 dwords", "ns", 4, &References::orMemNs},
 };
 
 // The value a reference of the command table stands for, from the
@@ -74,6 +80,10 @@ double ReferenceValue(Reference against, const References& r) {
         case Reference::OneCoreClock: return 1.0;
         case Reference::FaddLatencyClocks: return r.faddNs * r.coreMHz / 1000.0;
         case Reference::FaddThroughputClocks: return r.faddThroughputNs * r.coreMHz / 1000.0;
+        case Reference::OrByteThroughputClocks: return r.orByteNs * r.coreMHz / 1000.0;
+        case Reference::OrImmThroughputClocks: return r.orImmNs * r.coreMHz / 1000.0;
+        case Reference::OrRegThroughputClocks: return r.orRegNs * r.coreMHz / 1000.0;
+        case Reference::OrMemThroughputClocks: return r.orMemNs * r.coreMHz / 1000.0;
         case Reference::OnePerClock: return 1.0;
         case Reference::None: break;
     }
@@ -91,6 +101,10 @@ const char* ReferenceName(Reference against) {
         case Reference::OneCoreClock: return "1 core clock";
         case Reference::FaddLatencyClocks: return "FADD chain, non-popping, by the ADD chain's clock";
         case Reference::FaddThroughputClocks: return "seven FADD chains of the benchmark's, by the ADD chain's clock";
+        case Reference::OrByteThroughputClocks: return "13 byte OR chains of the benchmark's, by the ADD chain's clock";
+        case Reference::OrImmThroughputClocks: return "13 OR r32, imm32 chains of the benchmark's, by the ADD chain's clock";
+        case Reference::OrRegThroughputClocks: return "13 OR r32, r32 chains of the benchmark's, by the ADD chain's clock";
+        case Reference::OrMemThroughputClocks: return "16 OR [m], imm32 dwords of the benchmark's, by the ADD chain's clock";
         case Reference::OnePerClock: return "1 per clock";
         case Reference::None: break;
     }
@@ -101,8 +115,16 @@ const char* ReferenceName(Reference against) {
 // core-clock the same round read beside it) are set against it, so that the
 // core's clock drifting between rounds does not count as an error.
 bool InCoreClocks(Reference against) {
-    return against == Reference::OneCoreClock || against == Reference::FaddLatencyClocks ||
-           against == Reference::FaddThroughputClocks;
+    switch (against) {
+        case Reference::OneCoreClock:
+        case Reference::FaddLatencyClocks:
+        case Reference::FaddThroughputClocks:
+        case Reference::OrByteThroughputClocks:
+        case Reference::OrImmThroughputClocks:
+        case Reference::OrRegThroughputClocks:
+        case Reference::OrMemThroughputClocks: return true;
+        default: return false;
+    }
 }
 
 // A value line's reference, or none for a line its command does not have.
@@ -123,6 +145,10 @@ References MeasureReferences() {
     r.secondCoreMHz = bench::MeasureCoreMHzByNot();
     r.faddNs = bench::MeasureFaddNanoseconds();
     r.faddThroughputNs = bench::MeasureFaddThroughputNanoseconds();
+    r.orByteNs = bench::MeasureOrThroughputNanoseconds(bench::OrForm::Byte);
+    r.orImmNs = bench::MeasureOrThroughputNanoseconds(bench::OrForm::Imm);
+    r.orRegNs = bench::MeasureOrThroughputNanoseconds(bench::OrForm::Reg);
+    r.orMemNs = bench::MeasureOrThroughputNanoseconds(bench::OrForm::Mem);
     return r;
 }
 
@@ -623,7 +649,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::fprintf(stderr, "zentorik_accuracy: measuring the references (about 4 s)\n");
+    std::fprintf(stderr, "zentorik_accuracy: measuring the references (about 6 s)\n");
     References before = MeasureReferences();
     std::fprintf(stderr, "zentorik_accuracy: %lu rounds of one run with the warm-up and one without (about %.0f s)\n",
                  runs, static_cast<double>(runs) * 6.3);

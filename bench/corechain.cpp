@@ -81,6 +81,58 @@ double FaddThroughputSeconds(uint32_t iterations, Clock clock) {
     return clock() - start;
 }
 
+// OR_ROUNDS rounds of independent ORs, each chain waiting only for itself,
+// in a DEC/JNZ loop on ECX: the register forms read ECX (CL) as their source,
+// the memory form ORs an immediate into sixteen dwords of its own. In 64-bit
+// code the chains take every register but RCX, RSP and RBP, thirteen; in
+// 32-bit code the five beside ECX (three byte registers: CL is the
+// counter's, and AH, BH and DH are not renamed apart on AMD cores).
+#define OR_ROUNDS 8
+#define OR_BYTE(r) "orb %%cl, %%" r "\n\t"
+#define OR_IMM(r) "orl $0xAAAA, %%" r "\n\t"
+#define OR_REG(r) "orl %%ecx, %%" r "\n\t"
+#define OR_MEM(at) "orl $0xAAAA, " #at "+%[v]\n\t"
+#define ON_LEGACY(form) form("eax") form("ebx") form("edx") form("esi") form("edi")
+#if defined(__x86_64__)
+#define ON_EXTENDED(form, suffix)                                                           \
+    form("r8" suffix) form("r9" suffix) form("r10" suffix) form("r11" suffix)               \
+    form("r12" suffix) form("r13" suffix) form("r14" suffix) form("r15" suffix)
+#define OR_BYTE_CHAINS \
+    OR_BYTE("al") OR_BYTE("bl") OR_BYTE("dl") OR_BYTE("sil") OR_BYTE("dil") ON_EXTENDED(OR_BYTE, "b")
+#define OR_IMM_CHAINS ON_LEGACY(OR_IMM) ON_EXTENDED(OR_IMM, "d")
+#define OR_REG_CHAINS ON_LEGACY(OR_REG) ON_EXTENDED(OR_REG, "d")
+#define OR_CLOBBERS "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15",
+constexpr unsigned kOrByteChains = 13, kOrChains = 13;
+#else
+#define OR_BYTE_CHAINS OR_BYTE("al") OR_BYTE("bl") OR_BYTE("dl")
+#define OR_IMM_CHAINS ON_LEGACY(OR_IMM)
+#define OR_REG_CHAINS ON_LEGACY(OR_REG)
+#define OR_CLOBBERS
+constexpr unsigned kOrByteChains = 3, kOrChains = 5;
+#endif
+#define OR_MEM_CHAINS                                                                      \
+    OR_MEM(0) OR_MEM(4) OR_MEM(8) OR_MEM(12) OR_MEM(16) OR_MEM(20) OR_MEM(24) OR_MEM(28)    \
+    OR_MEM(32) OR_MEM(36) OR_MEM(40) OR_MEM(44) OR_MEM(48) OR_MEM(52) OR_MEM(56) OR_MEM(60)
+constexpr unsigned kOrDwords = 16;
+
+#define OR_THROUGHPUT_SECONDS(name, chains)                                                  \
+    double name(uint32_t iterations, Clock clock) {                                          \
+        uint32_t count = iterations;                                                         \
+        uint32_t v[kOrDwords] = {};                                                          \
+        double start = clock();                                                              \
+        asm volatile("1:\n\t" REPEAT(OR_ROUNDS) chains ".endr\n\t"                          \
+                     "decl %%ecx\n\t"                                                        \
+                     "jnz 1b\n\t"                                                            \
+                     : [count] "+c"(count), [v] "+m"(v)                                      \
+                     :                                                                       \
+                     : "eax", "ebx", "edx", "esi", "edi", OR_CLOBBERS "cc");                 \
+        return clock() - start;                                                              \
+    }
+OR_THROUGHPUT_SECONDS(OrByteSeconds, OR_BYTE_CHAINS)
+OR_THROUGHPUT_SECONDS(OrImmSeconds, OR_IMM_CHAINS)
+OR_THROUGHPUT_SECONDS(OrRegSeconds, OR_REG_CHAINS)
+OR_THROUGHPUT_SECONDS(OrMemSeconds, OR_MEM_CHAINS)
+
 }  // namespace
 
 double CoreMHz(double additions, double shortSeconds, double longSeconds) {
@@ -134,6 +186,30 @@ double MeasureFaddThroughputNanoseconds(Clock clock, Runs runs) {
     const uint32_t N = runs == Runs::Long ? 1200000 : 24000;
     Best best = BestOfTries(FaddThroughputSeconds, N, kFaddWarmUp, clock, runs);
     return (best.longest - best.shortest) * 1e9 / (7.0 * FADD_ROUNDS * N);
+}
+
+unsigned OrReferenceChains(OrForm form) {
+    switch (form) {
+        case OrForm::Byte: return kOrByteChains;
+        case OrForm::Imm:
+        case OrForm::Reg: return kOrChains;
+        case OrForm::Mem: break;
+    }
+    return kOrDwords;
+}
+
+double MeasureOrThroughputNanoseconds(OrForm form, Clock clock, Runs runs) {
+    double (*chain)(uint32_t, Clock) = form == OrForm::Byte  ? OrByteSeconds
+                                       : form == OrForm::Imm ? OrImmSeconds
+                                       : form == OrForm::Reg ? OrRegSeconds
+                                                             : OrMemSeconds;
+    const double ors = static_cast<double>(OR_ROUNDS) * OrReferenceChains(form);
+    // About 20 ms (Long) or 0.4 ms (Short) for N at 4.5 GHz: 400 million
+    // register ORs at five a clock, or 160 million memory ones at two.
+    const double perRun = (runs == Runs::Long ? 4e8 : 8e6) / (form == OrForm::Mem ? 2.5 : 1.0);
+    const uint32_t N = static_cast<uint32_t>(perRun / ors);
+    Best best = BestOfTries(chain, N, kFaddWarmUp, clock, runs);
+    return (best.longest - best.shortest) * 1e9 / (ors * N);
 }
 
 }  // namespace bench

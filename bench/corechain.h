@@ -38,4 +38,19 @@ double MeasureFaddNanoseconds(Clock clock, Runs runs = Runs::Long);
 // the addend), N against 2N, the best of the tries of each.
 double MeasureFaddThroughputNanoseconds(Clock clock, Runs runs = Runs::Long);
 
+// The OR forms the careful figures time at the processor's throughput.
+enum class OrForm { Byte, Imm, Reg, Mem };
+
+// How many independent chains the OR reference of a form runs: as many as
+// this build's registers hold beside the loop's counter (ECX, which the
+// register forms read as their source), thirteen in 64-bit code (five in
+// 32-bit, three byte registers); sixteen dwords for the memory form.
+unsigned OrReferenceChains(OrForm form);
+
+// The time of one OR of `form` at the processor's throughput in ns: rounds of
+// OrReferenceChains(form) independent chains in a DEC/JNZ loop of its own, N
+// against 2N, the best of the tries of each, after the ADD chain's warm-up.
+// Long: seven tries, about 0.3 s; Short: 31 tries of runs under 1 ms.
+double MeasureOrThroughputNanoseconds(OrForm form, Clock clock, Runs runs = Runs::Long);
+
 }  // namespace bench

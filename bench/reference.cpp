@@ -85,6 +85,10 @@ double MeasureFaddNanoseconds() { return MeasureFaddNanoseconds(RawSeconds); }
 
 double MeasureFaddThroughputNanoseconds() { return MeasureFaddThroughputNanoseconds(RawSeconds); }
 
+double MeasureOrThroughputNanoseconds(OrForm form) {
+    return MeasureOrThroughputNanoseconds(form, RawSeconds);
+}
+
 double MeasureCounterMHz(double seconds) {
     Pair start = ReadPair();
     SleepSeconds(seconds);

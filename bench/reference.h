@@ -2,6 +2,8 @@
 // operating system's raw monotonic clock rather than the program's sleep.
 #pragma once
 
+#include "corechain.h"
+
 namespace bench {
 
 // The time-stamp counter's true rate: counter reads paired with
@@ -24,5 +26,10 @@ double MeasureFaddNanoseconds();
 // One x87 FADD at the processor's throughput in ns (corechain.h), timed on
 // CLOCK_MONOTONIC_RAW.
 double MeasureFaddThroughputNanoseconds();
+
+// One OR of a form at the processor's throughput in ns, over more independent
+// chains than the careful figures run (corechain.h), timed on
+// CLOCK_MONOTONIC_RAW.
+double MeasureOrThroughputNanoseconds(OrForm form);
 
 }  // namespace bench

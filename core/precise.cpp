@@ -61,34 +61,99 @@ constexpr uint32_t Count(const char* body, const char* mnemonic) {
     PRECISE_CHAIN(name##Many, many, before, body, after)             \
     constexpr uint32_t name##Extra = (many - few) * (perCopy);
 
-// OR AL, BL: one chain through AL (latency); two, through AL and DL
-// (throughput: the byte registers free in every build).
+// The throughput chains of the register forms. An OR's latency is one clock
+// and this core (an AMD EPYC of family 1Ah) runs more than five ORs a clock:
+// four chains read 0.27 clocks an OR, five 0.23, six 0.21, seven 0.196 and
+// eight 0.19, what thirteen chains of the benchmark's own loop read. So the
+// chains are as many as the build's registers allow, up to eight. 64-bit
+// code runs eight in EAX, EBX, EDX, ESI, EDI and R8D..R10D (SIL, DIL and
+// R8B..R10B for the byte form), but seven for OR r32, imm32: a copy of eight
+// is 50 bytes, LOOP's short jump then holds one copy against two, and a loop
+// of one copy is bound by LOOP and the fetch around it (0.16 clocks an OR
+// where seven chains, 43 bytes a copy, read the reference's 0.19). 32-bit
+// code has five registers beside ECX (EBP is the frame's wherever the
+// compiler keeps one there), and three byte registers: AL, BL and DL (CL is
+// ECX, and AH, BH and DH are not renamed apart from AL, BL and DL on AMD
+// cores, so a chain through one waits for the other). Each build's figures
+// name its own count. The source is ECX (CL): the frame's counter, only read,
+// so it costs no register a chain could have; LOOP's decrement is ready long
+// before the next iteration's ORs read it. `few` holds at least two copies
+// where the loop allows, since a loop of one copy of eight chains reads up to
+// a sixth fast.
+#define PRECISE_WIDE_CHAIN(name, copies, body)                                                \
+    __attribute__((noinline, aligned(64))) uint32_t name(uint32_t iterations) {               \
+        Counter counter;                                                                      \
+        asm volatile(TIMED_LOOP_BEGIN ".rept " #copies "\n\t" body ".endr\n\t" TIMED_LOOP_END  \
+                     : COUNTER_OPERANDS(counter)                                              \
+                     : [n] "m"(iterations)                                                    \
+                     : "eax", "ebx", "ecx", "edx", "esi", "edi", WIDE_CLOBBERS "cc", "memory"); \
+        return TickCount(counter.ticks);                                                      \
+    }
+#define PRECISE_WIDE_PAIR(name, few, many, perCopy, body) \
+    PRECISE_WIDE_CHAIN(name##Few, few, body)               \
+    PRECISE_WIDE_CHAIN(name##Many, many, body)             \
+    constexpr uint32_t name##Extra = (many - few) * (perCopy);
+
+#define OR_BYTE_ON(r) "orb %%cl, %%" r "\n\t"
+#define OR_IMM_ON(r) "orl $0xAAAA, %%" r "\n\t"
+#define OR_REG_ON(r) "orl %%ecx, %%" r "\n\t"
+#define ON_LEGACY_REGISTERS(form) form("eax") form("ebx") form("edx") form("esi") form("edi")
+#if defined(__x86_64__)
+#define WIDE_CLOBBERS "r8", "r9", "r10",
+#define OR_BYTE_INDEPENDENT                                                                   \
+    OR_BYTE_ON("al") OR_BYTE_ON("bl") OR_BYTE_ON("dl") OR_BYTE_ON("sil") OR_BYTE_ON("dil")    \
+    OR_BYTE_ON("r8b") OR_BYTE_ON("r9b") OR_BYTE_ON("r10b")
+#define OR_IMM_INDEPENDENT ON_LEGACY_REGISTERS(OR_IMM_ON) OR_IMM_ON("r8d") OR_IMM_ON("r9d")
+#define OR_REG_INDEPENDENT \
+    ON_LEGACY_REGISTERS(OR_REG_ON) OR_REG_ON("r8d") OR_REG_ON("r9d") OR_REG_ON("r10d")
+#define OR_BYTE_FEW 2
+#define OR_BYTE_MANY 5
+#define OR_IMM_FEW 1
+#define OR_IMM_MANY 2
+#define OR_REG_FEW 2
+#define OR_REG_MANY 5
+#else
+#define WIDE_CLOBBERS
+#define OR_BYTE_INDEPENDENT OR_BYTE_ON("al") OR_BYTE_ON("bl") OR_BYTE_ON("dl")
+#define OR_IMM_INDEPENDENT ON_LEGACY_REGISTERS(OR_IMM_ON)
+#define OR_REG_INDEPENDENT ON_LEGACY_REGISTERS(OR_REG_ON)
+#define OR_BYTE_FEW 3
+#define OR_BYTE_MANY 16
+#define OR_IMM_FEW 1
+#define OR_IMM_MANY 4
+#define OR_REG_FEW 2
+#define OR_REG_MANY 10
+#endif
+PRECISE_WIDE_PAIR(OrByteThroughput, OR_BYTE_FEW, OR_BYTE_MANY, Count(OR_BYTE_INDEPENDENT, "orb"),
+                  OR_BYTE_INDEPENDENT)
+PRECISE_WIDE_PAIR(OrImmThroughput, OR_IMM_FEW, OR_IMM_MANY, Count(OR_IMM_INDEPENDENT, "orl"),
+                  OR_IMM_INDEPENDENT)
+PRECISE_WIDE_PAIR(OrRegThroughput, OR_REG_FEW, OR_REG_MANY, Count(OR_REG_INDEPENDENT, "orl"),
+                  OR_REG_INDEPENDENT)
+
+// OR AL, BL: one chain through AL (latency); the byte chains above (throughput).
 #define OR_BYTE_DEPENDENT "orb %b[src], %%al\n\t"
-#define OR_BYTE_INDEPENDENT "orb %b[src], %%al\n\torb %b[src], %%dl\n\t"
 PRECISE_PAIR(OrByteLatency, 8, 48, Count(OR_BYTE_DEPENDENT, "orb"),
              "", OR_BYTE_DEPENDENT, "")
-PRECISE_PAIR(OrByteThroughput, 4, 24, Count(OR_BYTE_INDEPENDENT, "orb"),
-             "", OR_BYTE_INDEPENDENT, "")
 
-// OR r32, imm32: one chain (latency); four, through EAX, EDX, r1, r2.
+// OR r32, imm32: one chain (latency); the wide chains (throughput).
 #define OR_IMM_DEPENDENT "orl $0xAAAA, %[r1]\n\t"
-#define OR_IMM_INDEPENDENT \
-    "orl $0xAAAA, %%eax\n\torl $0xAAAA, %%edx\n\torl $0xAAAA, %[r1]\n\torl $0xAAAA, %[r2]\n\t"
 PRECISE_PAIR(OrImmLatency, 4, 16, Count(OR_IMM_DEPENDENT, "orl"),
              "", OR_IMM_DEPENDENT, "")
-PRECISE_PAIR(OrImmThroughput, 1, 4, Count(OR_IMM_INDEPENDENT, "orl"),
-             "", OR_IMM_INDEPENDENT, "")
 
-// OR r32, r32: one chain through r1 (latency); three, through EAX, EDX, r1.
+// OR r32, r32: one chain through r1 (latency); the wide chains (throughput).
 #define OR_REG_DEPENDENT "orl %[r2], %[r1]\n\t"
-#define OR_REG_INDEPENDENT "orl %[r2], %%eax\n\torl %[r2], %%edx\n\torl %[r2], %[r1]\n\t"
 PRECISE_PAIR(OrRegLatency, 8, 48, Count(OR_REG_DEPENDENT, "orl"),
              "", OR_REG_DEPENDENT, "")
-PRECISE_PAIR(OrRegThroughput, 3, 16, Count(OR_REG_INDEPENDENT, "orl"),
-             "", OR_REG_INDEPENDENT, "")
 
 // OR [v], imm32: one read-modify-write chain on one dword (latency); four,
-// on four dwords (throughput).
+// on four dwords (throughput). The chains must cover the store-forwarding
+// latency times the stores a clock. This core forwards a dword stored through
+// the stack pointer to its next load in no time of its own (the chain on one
+// dword reads one clock an OR, the OR's own) and stores two a clock, so two
+// dwords would do; four leave room for a core that forwards in more time, and
+// read half a clock an OR here, as two to sixteen dwords of the benchmark's
+// loop do.
 #define OR_MEM_DEPENDENT "orl $0xAAAA, %[v0]\n\t"
 #define OR_MEM_INDEPENDENT \
     "orl $0xAAAA, %[v0]\n\torl $0xAAAA, %[v1]\n\torl $0xAAAA, %[v2]\n\torl $0xAAAA, %[v3]\n\t"
@@ -218,31 +283,54 @@ PreciseFigure Rate(const char* quantity, const ValueLine* beside, Reference refe
             ticks.spreadPercent};
 }
 
-// A latency of a one-clock instruction is one core clock; a throughput has
-// no reference of its own.
+// A latency of a one-clock instruction is one core clock; a throughput is
+// held against more chains of the same form than the figure runs, in a loop
+// of the benchmark's own.
 constexpr Reference kOneClock = Reference::OneCoreClock, kNone = Reference::None;
+constexpr Reference kOrByte = Reference::OrByteThroughputClocks,
+                    kOrImm = Reference::OrImmThroughputClocks,
+                    kOrReg = Reference::OrRegThroughputClocks,
+                    kOrMem = Reference::OrMemThroughputClocks;
 
 }  // namespace
 
 void PreciseOrAsm(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
     out.push_back(Time("OR AL, BL latency", &kOrByteLine, kOneClock, c, kOrByteLatency));
-    out.push_back(Time("OR AL, BL throughput, 2 chains", &kOrByteLine, kNone, c, kOrByteThroughput));
+#if defined(__x86_64__)
+    out.push_back(Time("OR AL, BL throughput, 8 chains", &kOrByteLine, kOrByte, c, kOrByteThroughput));
+#else
+    out.push_back(Time("OR AL, BL throughput, 3 chains", &kOrByteLine, kOrByte, c, kOrByteThroughput));
+#endif
     out.push_back(Time("OR EBX, 0xAAAA latency", &kOrImmLine, kOneClock, c, kOrImmLatency));
-    out.push_back(Time("OR EBX, 0xAAAA throughput, 4 chains", &kOrImmLine, kNone, c, kOrImmThroughput));
+#if defined(__x86_64__)
+    out.push_back(Time("OR EBX, 0xAAAA throughput, 7 chains", &kOrImmLine, kOrImm, c, kOrImmThroughput));
+#else
+    out.push_back(Time("OR EBX, 0xAAAA throughput, 5 chains", &kOrImmLine, kOrImm, c, kOrImmThroughput));
+#endif
     // Through memory, the store-forwarding latency: no one-clock reference.
     out.push_back(Time("OR [v], 0xAAAA latency", &kOrMemLine, kNone, c, kOrMemLatency));
-    out.push_back(Time("OR [v], 0xAAAA throughput, 4 dwords", &kOrMemLine, kNone, c, kOrMemThroughput));
+    out.push_back(Time("OR [v], 0xAAAA throughput, 4 dwords", &kOrMemLine, kOrMem, c, kOrMemThroughput));
 }
 
 void PreciseOrCompiled(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
     out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 latency", &kImmStatementLine, kOneClock, c,
                        kOrImmLatency));
-    out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 throughput, 4 chains", &kImmStatementLine,
-                       kNone, c, kOrImmThroughput));
+#if defined(__x86_64__)
+    out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 throughput, 7 chains", &kImmStatementLine,
+                       kOrImm, c, kOrImmThroughput));
+#else
+    out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 throughput, 5 chains", &kImmStatementLine,
+                       kOrImm, c, kOrImmThroughput));
+#endif
     out.push_back(Time("c = a | b: OR r32, r32 latency", &kRegStatementLine, kOneClock, c,
                        kOrRegLatency));
-    out.push_back(Time("c = a | b: OR r32, r32 throughput, 3 chains", &kRegStatementLine, kNone, c,
+#if defined(__x86_64__)
+    out.push_back(Time("c = a | b: OR r32, r32 throughput, 8 chains", &kRegStatementLine, kOrReg, c,
                        kOrRegThroughput));
+#else
+    out.push_back(Time("c = a | b: OR r32, r32 throughput, 5 chains", &kRegStatementLine, kOrReg, c,
+                       kOrRegThroughput));
+#endif
 }
 
 void PreciseFrequency(const PreciseClocks& c, std::vector<PreciseFigure>& out) {

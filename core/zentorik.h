@@ -49,6 +49,12 @@ enum class Reference {
     OneCoreClock,       // exactly one core clock, held against the figure's core clocks
     FaddLatencyClocks,  // a non-popping FADD chain's latency, in core clocks
     FaddThroughputClocks,  // core clocks a FADD of enough independent chains takes
+    // Core clocks an OR of each form takes over more independent chains than
+    // the figure runs (dwords, for the memory form).
+    OrByteThroughputClocks,
+    OrImmThroughputClocks,
+    OrRegThroughputClocks,
+    OrMemThroughputClocks,
     OnePerClock,        // one instruction per core clock
 };
 

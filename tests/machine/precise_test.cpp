@@ -81,10 +81,10 @@ TEST_F(PreciseTest, LatencyChainsAreDependentAndThroughputChainsAreNot) {
         const char* form;
         const ChainPair* latency;
         const ChainPair* throughput;
-        double ratio;  // at least, of its independent chains (2, 4, 3, 7)
-    } cases[] = {{"OR AL, BL", &kOrByteLatency, &kOrByteThroughput, 1.5},
-                 {"OR r32, imm32", &kOrImmLatency, &kOrImmThroughput, 1.5},
-                 {"OR r32, r32", &kOrRegLatency, &kOrRegThroughput, 1.5},
+        double ratio;  // at least, of its independent chains (8, 7, 8; 3, 5, 5 in 32-bit code; 7)
+    } cases[] = {{"OR AL, BL", &kOrByteLatency, &kOrByteThroughput, 2.0},
+                 {"OR r32, imm32", &kOrImmLatency, &kOrImmThroughput, 2.0},
+                 {"OR r32, r32", &kOrRegLatency, &kOrRegThroughput, 2.0},
                  {"FADD", &kFaddLatency, &kFaddThroughput, 2.0}};
     for (const Case& c : cases) {
         double latency = TicksPerInstruction(*c.latency, 11).value;
@@ -109,6 +109,30 @@ TEST_F(PreciseTest, FaddThroughputMatchesTheBenchmarksChains) {
     double reference = machine::FaddThroughputNanoseconds();
     double ns = TicksPerInstruction(kFaddThroughput, 11).value * 1000.0 / CounterMHz();
     EXPECT_NEAR(ns, reference, 0.25 * reference);
+}
+
+// Each OR throughput against the benchmark's chains of the same form, more of
+// them than the figure runs, in a DEC/JNZ loop of their own on the system's
+// clock. A figure bound by its own chains reads slower: on a core of six
+// ALUs four register chains read 1.4 times the reference and five 1.2. One
+// whose count of ORs is wrong, or whose `few` loop is bound by LOOP rather
+// than by its ORs, reads faster (eight imm32 chains of one copy against two
+// read 0.85 times it). In 32-bit code the reference has no more registers
+// than the figure, so there the band holds the construction, not the width.
+TEST_F(PreciseTest, OrThroughputMatchesTheBenchmarksChains) {
+    struct Case {
+        const char* form;
+        const ChainPair* pair;
+        bench::OrForm reference;
+    } cases[] = {{"OR AL, BL", &kOrByteThroughput, bench::OrForm::Byte},
+                 {"OR r32, imm32", &kOrImmThroughput, bench::OrForm::Imm},
+                 {"OR r32, r32", &kOrRegThroughput, bench::OrForm::Reg},
+                 {"OR [v], imm32", &kOrMemThroughput, bench::OrForm::Mem}};
+    for (const Case& c : cases) {
+        double reference = machine::OrThroughputNanoseconds(c.reference);
+        double ns = TicksPerInstruction(*c.pair, 11).value * 1000.0 / CounterMHz();
+        EXPECT_NEAR(ns, reference, 0.12 * reference) << c.form;
+    }
 }
 
 // The ADD/SUB chain of MIPS runs one instruction per core clock.

@@ -26,4 +26,10 @@ double FaddNanoseconds() { return Raised(bench::MeasureFaddNanoseconds); }
 
 double FaddThroughputNanoseconds() { return Raised(bench::MeasureFaddThroughputNanoseconds); }
 
+double OrThroughputNanoseconds(bench::OrForm form) {
+    return Raised([form](bench::Clock clock, bench::Runs runs) {
+        return bench::MeasureOrThroughputNanoseconds(form, clock, runs);
+    });
+}
+
 }  // namespace machine

@@ -4,6 +4,8 @@
 // read while the machine is busy must not read half the truth.
 #pragma once
 
+#include "corechain.h"
+
 namespace machine {
 
 // The core's clock in MHz, by the benchmark's chain of dependent ADDs.
@@ -15,5 +17,9 @@ double FaddNanoseconds();
 // One x87 FADD at the processor's throughput in ns, by the benchmark's seven
 // in-place FADD chains.
 double FaddThroughputNanoseconds();
+
+// One OR of a form at the processor's throughput in ns, by the benchmark's
+// chains: more than the careful figures run, in a DEC/JNZ loop of its own.
+double OrThroughputNanoseconds(bench::OrForm form);
 
 }  // namespace machine

@@ -39,13 +39,19 @@ TEST(CoreClockFigure, MedianOfTheReadingsOfEachPair) {
 }
 
 // Each pair's count of extra instructions, as the copy counts and the bodies
-// give it: one figure divided by the wrong count is off by that factor.
+// give it: one figure divided by the wrong count is off by that factor. The
+// register forms' throughput chains are as wide as each build's registers.
 TEST(ChainPair, ExtraInstructionsFollowTheCopiesAndTheBody) {
+#if defined(__x86_64__)
+    const uint32_t orByte = 3 * 8, orImm = 1 * 7, orReg = 3 * 8;  // copies beyond few, chains
+#else
+    const uint32_t orByte = 13 * 3, orImm = 3 * 5, orReg = 8 * 5;
+#endif
     const struct {
         const ChainPair* pair;
         uint32_t extra;
-    } cases[] = {{&kOrByteLatency, 40}, {&kOrByteThroughput, 40}, {&kOrImmLatency, 12},
-                 {&kOrImmThroughput, 12}, {&kOrRegLatency, 40},   {&kOrRegThroughput, 39},
+    } cases[] = {{&kOrByteLatency, 40}, {&kOrByteThroughput, orByte}, {&kOrImmLatency, 12},
+                 {&kOrImmThroughput, orImm}, {&kOrRegLatency, 40},   {&kOrRegThroughput, orReg},
                  {&kOrMemLatency, 8},    {&kOrMemThroughput, 8},  {&kAddSub, 48},
                  {&kFaddLatency, 18},    {&kFaddThroughput, 21}};
     for (const auto& c : cases) EXPECT_EQ(c.pair->extraPerIteration, c.extra);
