@@ -2,7 +2,8 @@
 #   Linux:   the console program under the prefix; zentorik_VERSION_ARCH.deb
 #            and zentorik-VERSION-linux-PROCESSOR.tar.gz
 #   Windows: zentorik-VERSION-win32.zip / -win64.zip with the stripped
-#            zentorik.exe (the one the UI tests run), README.txt, LICENSE.txt
+#            zentorik.exe (the one the UI tests run) and zentorik-cli.exe (the
+#            one the console tests run), README.txt, LICENSE.txt
 # scripts/package.sh runs CPack in each build tree and writes SHA256SUMS.
 include(GNUInstallDirs)
 
@@ -20,8 +21,9 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_THREADS 0)  # compress on every core
 
 if(WIN32)
-  # The stripped copy that the UI tests run, byte for byte.
-  install(PROGRAMS ${ZENTORIK_RELEASE_EXE} DESTINATION .)
+  # The stripped copies that the UI tests and the console tests run, byte
+  # for byte.
+  install(PROGRAMS ${ZENTORIK_RELEASE_EXE} ${ZENTORIK_RELEASE_CLI} DESTINATION .)
   math(EXPR ZENTORIK_PACKAGE_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
   set(CPACK_SYSTEM_NAME win${ZENTORIK_PACKAGE_BITS})
   # Both texts with CRLF, so that the Notepad of Windows 7 shows their lines.

@@ -11,7 +11,7 @@ changelog compressed by gzip -9n, the changelog's first entry of this
 version and signed by the package's Maintainer, who has an address. The
 .tar.gz holds the same files under one folder, with README.md and LICENSE at
 its top. Each Windows build tree is one whose UI tests ran: its ZIP must hold
-exactly zentorik.exe, README.txt and LICENSE.txt, and its zentorik.exe must
+exactly zentorik.exe, zentorik-cli.exe, README.txt and LICENSE.txt, and each .exe must
 be, byte for byte, the stripped program those tests start. Without Windows
 trees, the Linux packages alone are checked. Prints one line per failed
 check and exits 1 if there is any.
@@ -75,7 +75,10 @@ def pe_facts(data):
             at = symtab + 18 * symbols + int(name[1:])
             name = data[at:data.index(b"\0", at)].decode("latin-1")
         names.append(name)
-    return {"machine": machine, "symbols": symbols, "symtab": symtab, "sections": names}
+    # The optional header's Subsystem: 2 a window's program, 3 a console's.
+    subsystem = struct.unpack_from("<H", data, pe + 24 + 68)[0]
+    return {"machine": machine, "symbols": symbols, "symtab": symtab, "sections": names,
+            "subsystem": subsystem}
 
 
 def check_sums(c, folder):
@@ -90,39 +93,63 @@ def check_sums(c, folder):
     c.expect(listed == present, f"SHA256SUMS names {listed}, the folder holds {present}")
 
 
-def check_windows(c, folder, tree, version):
-    tree = os.path.abspath(tree)
-    exe = os.path.join(tree, "win", "release", "zentorik.exe")
-    ui_tests = os.path.join(tree, "tests", "win", "ui_tests.exe")
+# The programs of a Windows package: where the build leaves the shipped copy,
+# the test program that starts that very file, the PE subsystem it must be
+# built for and the file name its version resource gives.
+WINDOWS_PROGRAMS = (
+    ("zentorik.exe", ("win", "release"), ("tests", "win", "ui_tests.exe"), 2),
+    ("zentorik-cli.exe", ("console", "release"), ("tests", "console", "zentorik-cli"), 3),
+)
+
+
+def check_windows_program(c, tree, exe_name, where, tester, subsystem):
+    """The shipped copy of one program: a stripped PE image of the right
+    subsystem with its version resource, the file its tests start. Gives
+    its bytes and its bits, or None."""
+    exe = os.path.join(tree, *where, exe_name)
     with open(exe, "rb") as f:
         shipped = f.read()
     facts = pe_facts(shipped)
     if not c.expect(facts is not None, f"{exe} is not a PE image"):
-        return
+        return None
     bits = {0x14C: 32, 0x8664: 64}.get(facts["machine"])
     if not c.expect(bits is not None, f"{exe}: machine {facts['machine']:#x}"):
-        return
-    name = f"zentorik-{version}-win{bits}.zip"
+        return None
+    c.expect(facts["subsystem"] == subsystem, f"{exe}: subsystem {facts['subsystem']}, not {subsystem}")
     # Stripped: no COFF symbol table and no debugging sections.
     c.expect(facts["symbols"] == 0, f"{exe} keeps a symbol table of {facts['symbols']} entries")
     c.expect(not any(s.startswith(".debug") for s in facts["sections"]),
              f"{exe} keeps debugging sections: {facts['sections']}")
-    # The UI tests start this very file.
-    with open(ui_tests, "rb") as f:
-        c.expect(exe.encode() in f.read(), f"{ui_tests} does not start {exe}")
+    c.expect("OriginalFilename".encode("utf-16-le") in shipped and exe_name.encode("utf-16-le") in shipped,
+             f"{exe} has no version resource naming {exe_name}")
+    tests = os.path.join(tree, *tester)
+    with open(tests, "rb") as f:
+        c.expect(exe.encode() in f.read(), f"{tests} does not start {exe}")
+    return shipped, bits
 
+
+def check_windows(c, folder, tree, version):
+    tree = os.path.abspath(tree)
+    shipped = {}
+    for exe_name, where, tester, subsystem in WINDOWS_PROGRAMS:
+        facts = check_windows_program(c, tree, exe_name, where, tester, subsystem)
+        if facts is None:
+            return
+        shipped[exe_name], bits = facts
+    name = f"zentorik-{version}-win{bits}.zip"
     path = os.path.join(folder, name)
     if not c.expect(os.path.isfile(path), f"{name} is missing"):
         return
     top = name[:-len(".zip")]
     with zipfile.ZipFile(path) as z:
         files = sorted(i.filename for i in z.infolist() if not i.is_dir())
-        want = sorted(f"{top}/{n}" for n in ("zentorik.exe", "README.txt", "LICENSE.txt"))
+        want = sorted(f"{top}/{n}" for n in (*shipped, "README.txt", "LICENSE.txt"))
         if not c.expect(files == want, f"{name} holds {files}, not {want}"):
             return
-        packed = z.read(f"{top}/zentorik.exe")
-        c.expect(sha256(packed) == sha256(shipped),
-                 f"{name}: zentorik.exe {sha256(packed)} is not the tested {exe} {sha256(shipped)}")
+        for exe_name, data in shipped.items():
+            packed = z.read(f"{top}/{exe_name}")
+            c.expect(sha256(packed) == sha256(data),
+                     f"{name}: {exe_name} {sha256(packed)} is not the tested one {sha256(data)}")
         # The two texts with Windows line ends.
         with open(os.path.join(REPO, "LICENSE"), "rb") as f:
             c.expect(z.read(f"{top}/LICENSE.txt") == f.read().replace(b"\n", b"\r\n"),
@@ -131,6 +158,9 @@ def check_windows(c, folder, tree, version):
         c.expect(readme.count("\n") == readme.count("\r\n"), f"{name}: README.txt has bare LF line ends")
         c.expect(f"Zentorik {version} for Windows ({bits}-bit)" in readme and "@" not in readme,
                  f"{name}: README.txt does not name version {version}, {bits}-bit")
+        # Which program is which, and how the console is run.
+        c.expect("zentorik-cli.exe" in readme and readme.count("zentorik-cli ") >= 3,
+                 f"{name}: README.txt does not say how to run zentorik-cli.exe")
 
 
 def gzip_9n_problem(data, name):

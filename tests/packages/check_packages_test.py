@@ -63,6 +63,23 @@ def unstripped_exe(folder):
     resum(folder)
 
 
+def console_left_out(folder):
+    rewrite_zip(one(folder, "win32.zip"),
+                lambda e: e.pop(next(n for n in e if n.endswith("/zentorik-cli.exe"))))
+    resum(folder)
+
+
+def unstripped_console(folder):
+    tree = ARGS[ARGS.index("--windows") + 1]
+    with open(os.path.join(tree, "console", "zentorik-cli.exe"), "rb") as f:
+        full = f.read()
+
+    def swap(entries):
+        entries[next(n for n in entries if n.endswith("/zentorik-cli.exe"))] = full
+    rewrite_zip(one(folder, f"{os.path.basename(os.path.normpath(tree))}.zip"), swap)
+    resum(folder)
+
+
 def changed_after_sums(folder):
     with open(one(folder, ".tar.gz"), "ab") as f:
         f.write(b"\0")
@@ -188,7 +205,8 @@ class SpoiltPackages(unittest.TestCase):
             (tgz_without_manual, "cmake --install and the two texts"),
         ]
         if "--windows" in ARGS:
-            cases += [(extra_file, "holds"), (unstripped_exe, "is not the tested")]
+            cases += [(extra_file, "holds"), (unstripped_exe, "is not the tested"),
+                      (console_left_out, "holds"), (unstripped_console, "is not the tested")]
         with tempfile.TemporaryDirectory() as tmp:
             for spoil, message in cases:
                 with self.subTest(spoil.__name__):
