@@ -86,6 +86,34 @@ TEST(LanguageChoice, FollowsTheLocaleAsGettextReadsIt) {
 
 // --lang over whatever the environment chose; the last one given counts, none
 // after "--"; a value that is no language changes nothing and is refused.
+// Where the environment names no locale, the system's stands in for it: on
+// Windows the user's display language (SystemLocale), as gettext reads it
+// there; the environment, LANGUAGE included, still comes first.
+TEST(LanguageChoice, TheSystemsLocaleWhereTheEnvironmentNamesNone) {
+    struct Case {
+        std::map<std::string, std::string> variables;
+        const char* system;
+        Language expected;
+    };
+    const Case cases[] = {
+        {{}, "ru_RU", Language::Russian},
+        {{}, "de_DE", Language::English},
+        {{}, "en_US", Language::English},
+        {{}, nullptr, Language::Russian},  // Linux: none, the C locale
+        {{{"LANG", ""}}, "de_DE", Language::English},  // empty is unset
+        {{{"LANG", "C"}}, "de_DE", Language::Russian},
+        {{{"LANG", "en_US.UTF-8"}}, "ru_RU", Language::English},
+        {{{"LANGUAGE", "ru"}}, "en_US", Language::Russian},
+        {{{"LANGUAGE", "de"}}, "ru_RU", Language::English},
+    };
+    for (const auto& c : cases) {
+        environment = c.variables;
+        EXPECT_STREQ(Name(console::LanguageFromEnvironment(Lookup, c.system)), Name(c.expected))
+            << (c.system ? c.system : "no system locale");
+    }
+    environment.clear();
+}
+
 TEST(LanguageChoice, LangOptionOverTheEnvironment) {
     const struct {
         std::vector<std::string> words;

@@ -72,3 +72,13 @@ set_tests_properties(console_json_under_wine console_formats_under_wine PROPERTI
                      ENVIRONMENT "ZENTORIK_CONSOLE_NAME=zentorik-cli")
 set_tests_properties(console_tests_under_wine console_json_under_wine console_formats_under_wine PROPERTIES
                      FIXTURES_REQUIRED wine_server)
+
+# The console's wide-character write, seen on a console of the test's own
+# (Wine's conhost, which needs the X display the UI tests use).
+add_executable(console_screen_tests console_screen_test.cpp)
+target_link_libraries(console_screen_tests PRIVATE GTest::gtest_main)
+target_link_options(console_screen_tests PRIVATE -static)
+target_compile_definitions(console_screen_tests PRIVATE ZENTORIK_CLI_EXE="${ZENTORIK_RELEASE_CLI}")
+add_dependencies(console_screen_tests zentorik_cli)
+add_test(NAME console_screen_tests COMMAND console_screen_tests)
+set_tests_properties(console_screen_tests PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)
