@@ -209,7 +209,9 @@ class RealRun(unittest.TestCase):
         self.assertEqual([r["name"] for r in blocks],
                          ["or-asm"] * 3 + ["or-compiled"] * 3 + ["frequency", "takt", "mips", "flops", "core-clock"])
         self.assertEqual(rows[:len(blocks)], blocks)
-        self.assertTrue(all(r["value"] for r in blocks), blocks)
+        # Every reading written, but an infinite one (a rate whose difference
+        # was clamped), which CSV leaves empty and marks clamped.
+        self.assertTrue(all(r["value"] or r["clamped"] == "true" for r in blocks), blocks)
         self.assertTrue(rows[len(blocks):] and all(r["type"] == "precise" for r in rows[len(blocks):]), rows)
         text = output("--format=prometheus", "--precise=3")
         families = {f.name: f for f in text_string_to_metric_families(text)}
