@@ -44,7 +44,11 @@ CpuidLeaves ReadCpuid() {
     for (uint32_t number = 0x80000001; number <= 0x80000007; ++number)
         if (number <= leaves[0x80000000].eax) read(number);
     // The hypervisor range exists only where leaf 1 says a hypervisor is there.
-    if (leaves[1].ecx & (1u << 31)) read(0x40000000);
+    if (leaves[1].ecx & (1u << 31)) {
+        read(0x40000000);
+        // VMware's timing leaf, which KVM and others give too where set up to.
+        if (leaves[0x40000000].eax >= 0x40000010 && leaves[0x40000000].eax < 0x40000100) read(0x40000010);
+    }
     return leaves;
 }
 
@@ -107,6 +111,11 @@ CpuIdentity DecodeCpuid(const CpuidLeaves& leaves) {
     } else if ((frequency.eax & 0xFFFF) != 0) {
         id.nominalMHz = frequency.eax & 0xFFFF;
         id.nominalSource = "leaf 0x16: base frequency";
+    } else if (id.hypervisor && Leaf(leaves, 0x40000000).eax >= 0x40000010 &&
+               Leaf(leaves, 0x40000010).eax != 0) {
+        // A guest's counter runs at the rate its hypervisor says, in kHz.
+        id.nominalMHz = Leaf(leaves, 0x40000010).eax / 1000.0;
+        id.nominalSource = "hypervisor leaf 0x40000010";
     }
     return id;
 }

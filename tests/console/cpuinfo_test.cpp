@@ -50,6 +50,17 @@ Processor EpycUnderKvm() {
 
 // Core i7-8700K (06_9EH, stepping 10): leaf 0x15 enumerates no crystal
 // (ECX 0; its ratio alone is no rate), so leaf 0x16's base frequency counts.
+// The same guest where the hypervisor gives its timing leaf: the counter's
+// rate in kHz.
+Processor EpycUnderKvmWithTimingLeaf() {
+    Processor p = EpycUnderKvm();
+    p.label = "epyc_7003_kvm_timing_leaf";
+    p.leaves[0x40000000].eax = 0x40000010;
+    p.leaves[0x40000010] = {2596118, 1000000, 0, 0};
+    p.nominalMHz = 2596.118;
+    return p;
+}
+
 Processor CoffeeLake() {
     CpuidLeaves l = Vendor(0x16, kIntel, 0x80000008);
     l[1] = {0x000906EA, 0x00100800, 0x7FFAFBBF, 0xBFEBFBFF};
@@ -125,7 +136,7 @@ TEST_P(Decode, IdentityAndCounter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Processors, Decode,
-                         ::testing::Values(EpycUnderKvm(), CoffeeLake(), AlderLake(), Pentium4(),
+                         ::testing::Values(EpycUnderKvm(), EpycUnderKvmWithTimingLeaf(), CoffeeLake(), AlderLake(), Pentium4(),
                                            PhenomII()),
                          [](const ::testing::TestParamInfo<Processor>& info) {
                              return std::string(info.param.label);
