@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "language.h"
+
 namespace console {
 
 namespace {
@@ -110,12 +112,12 @@ CpuIdentity DecodeCpuid(const CpuidLeaves& leaves) {
         id.nominalSource = source;
     } else if ((frequency.eax & 0xFFFF) != 0) {
         id.nominalMHz = frequency.eax & 0xFFFF;
-        id.nominalSource = "leaf 0x16: base frequency";
+        id.nominalSource = N_("leaf 0x16: base frequency");
     } else if (id.hypervisor && Leaf(leaves, 0x40000000).eax >= 0x40000010 &&
                Leaf(leaves, 0x40000010).eax != 0) {
         // A guest's counter runs at the rate its hypervisor says, in kHz.
         id.nominalMHz = Leaf(leaves, 0x40000010).eax / 1000.0;
-        id.nominalSource = "hypervisor leaf 0x40000010";
+        id.nominalSource = N_("hypervisor leaf 0x40000010");
     }
     return id;
 }

@@ -134,7 +134,8 @@ std::string InfoText(const MachineInfo& info) {
     add(Tr("invariant counter"), Yes(c.invariantCounter));
     add(Tr("RDTSCP"), Yes(c.rdtscp));
     if (c.nominalMHz > 0) {
-        std::snprintf(line, sizeof line, Tr("%.3f MHz (%s)"), c.nominalMHz, c.nominalSource.c_str());
+        std::snprintf(line, sizeof line, Tr("%.3f MHz (%s)"), c.nominalMHz,
+                      Tr(c.nominalSource.c_str()));
         add(Tr("counter nominal rate"), line);
     } else {
         add(Tr("counter nominal rate"), Tr("not given by CPUID"));
@@ -150,7 +151,7 @@ std::string InfoText(const MachineInfo& info) {
                       info.architecture);
     for (const Placement& p : info.placements) {
         std::string text = p.pinned ? Format(Tr("CPU %d, pinned (%s %s, running on %d)"), p.cpu,
-                                             kCpusAllowedName, p.cpusAllowed.c_str(), p.runningOn)
+                                             Tr(kCpusAllowedName), p.cpusAllowed.c_str(), p.runningOn)
                                     : Format(Tr("CPU %d, pinning refused"), p.cpu);
         add(Tr("measurement CPU"), text);
     }

@@ -174,7 +174,7 @@ std::string ListText(const std::vector<int>& cpus) {
 
 }  // namespace
 
-const char* const kCpusAllowedName = "thread affinity";
+const char* const kCpusAllowedName = N_("thread affinity");
 
 std::vector<int> AllowedCpus() {
     const std::vector<Group> groups = Groups();

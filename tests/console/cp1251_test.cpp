@@ -2,8 +2,11 @@
 // converter where it has one, and the program's output where it has none.
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -70,11 +73,14 @@ TEST(Cp1251, EveryByteValue) {
 }
 
 // The program's own output: UTF-8 whether or not the C library could
-// convert, in the text and in JSON.
+// convert, in the text and in JSON, into a pipe and into a file (where the
+// Windows console writes the bytes themselves, with no code page between
+// and no CR before a line's end).
 struct Output {
     const char* label;
     std::vector<std::string> args;
     bool withoutLibraryConverter;
+    bool toFile = false;
 };
 
 void PrintTo(const Output& o, std::ostream* os) { *os << o.label; }
@@ -90,7 +96,20 @@ TEST_P(Cp1251Output, IsUtf8) {
         options.environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
                                       ":verify_asan_link_order=0");
     }
+    char path[] = "/tmp/zentorik-output-XXXXXX";
+    if (GetParam().toFile) {
+        const int file = mkstemp(path);
+        ASSERT_GE(file, 0);
+        close(file);
+        options.stdoutPath = path;
+    }
     RunResult r = RunZentorik(GetParam().args, options);
+    if (GetParam().toFile) {
+        std::ifstream file(path, std::ios::binary);
+        r.out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        unlink(path);
+        EXPECT_EQ(r.out.find('\r'), std::string::npos);
+    }
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string title = "**** Определение длины такта процессора ****";
     EXPECT_NE(r.out.find(title), std::string::npos) << r.out;
@@ -101,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Cp1251Output,
     ::testing::Values(Output{"text", {"takt"}, false},
                       Output{"text_without_iconv", {"takt"}, true},
-                      Output{"json_without_iconv", {"--json", "takt"}, true}),
+                      Output{"json_without_iconv", {"--json", "takt"}, true},
+                      Output{"text_to_a_file", {"takt"}, false, true}),
     [](const ::testing::TestParamInfo<Output>& info) { return std::string(info.param.label); });
 
 }  // namespace
