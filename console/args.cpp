@@ -280,11 +280,25 @@ namespace {
 std::string WithProgramName(const std::string& text) {
     const std::string own = "zentorik ", name = std::string(kProgramName) + " ";
     if (own == name) return text;
+    const size_t longer = name.size() - own.size();
     std::string out;
-    size_t start = 0;
-    for (size_t at; (at = text.find(own, start)) != std::string::npos; start = at + own.size())
-        out += text.substr(start, at - start) + name;
-    return out + text.substr(start);
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(start, end - start);
+        start = end;
+        bool renamed = false;
+        for (size_t at = 0; (at = line.find(own, at)) != std::string::npos; at += name.size()) {
+            line.replace(at, own.size(), name);
+            renamed = true;
+        }
+        // An example's explanation stays in its column: the gap before it
+        // gives up what the name took.
+        const size_t gap = line.find(std::string(longer + 1, ' '), line.find_first_not_of(' '));
+        if (renamed && gap != std::string::npos) line.erase(gap, longer);
+        out += line;
+    }
+    return out;
 }
 
 }  // namespace
