@@ -51,32 +51,30 @@ def extra_file(folder):
     resum(folder)
 
 
-def unstripped_exe(folder):
+def swap_in_unstripped(folder, where, exe_name):
+    """The first Windows tree's ZIP with the build's own, unstripped copy of
+    one program in place of the shipped one."""
     tree = ARGS[ARGS.index("--windows") + 1]
-    with open(os.path.join(tree, "win", "zentorik.exe"), "rb") as f:
+    with open(os.path.join(tree, where, exe_name), "rb") as f:
         full = f.read()
 
     def swap(entries):
-        exe = next(n for n in entries if n.endswith("/zentorik.exe"))
-        entries[exe] = full
+        entries[next(n for n in entries if n.endswith("/" + exe_name))] = full
     rewrite_zip(one(folder, f"{os.path.basename(os.path.normpath(tree))}.zip"), swap)
     resum(folder)
+
+
+def unstripped_exe(folder):
+    swap_in_unstripped(folder, "win", "zentorik.exe")
+
+
+def unstripped_console(folder):
+    swap_in_unstripped(folder, "console", "zentorik-cli.exe")
 
 
 def console_left_out(folder):
     rewrite_zip(one(folder, "win32.zip"),
                 lambda e: e.pop(next(n for n in e if n.endswith("/zentorik-cli.exe"))))
-    resum(folder)
-
-
-def unstripped_console(folder):
-    tree = ARGS[ARGS.index("--windows") + 1]
-    with open(os.path.join(tree, "console", "zentorik-cli.exe"), "rb") as f:
-        full = f.read()
-
-    def swap(entries):
-        entries[next(n for n in entries if n.endswith("/zentorik-cli.exe"))] = full
-    rewrite_zip(one(folder, f"{os.path.basename(os.path.normpath(tree))}.zip"), swap)
     resum(folder)
 
 
