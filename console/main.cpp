@@ -441,6 +441,7 @@ int main(int argc, char** argv) {
         if (!opening.empty() && !Write(opening)) return 1;
     }
     console::SetRawOutput(args.raw);
+    console::WriteOutAsBytes(args.raw);
     // The conditions the readings are taken under, before them: the context
     // line for a reader (a JSON run's context is its own record), and the
     // warning wherever the raise was refused; a run that measures nothing

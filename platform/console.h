@@ -26,6 +26,11 @@ void PrepareOutput();
 // other.
 bool WriteOut(const std::string& text);
 
+// With --raw the results are Windows-1251 bytes, not UTF-8: written as bytes
+// even to a Windows console, which shows them in its own code page (chcp
+// 1251). Nothing changes on Linux, where every write is bytes.
+void WriteOutAsBytes(bool bytes);
+
 // The same to standard error, whose failures nobody can be told of.
 void WriteErr(const std::string& text);
 

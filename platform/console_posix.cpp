@@ -57,6 +57,8 @@ bool WriteOut(const std::string& text) {
     return false;
 }
 
+void WriteOutAsBytes(bool) {}
+
 void WriteErr(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);

@@ -24,6 +24,8 @@ namespace {
 // it reads right whatever the console's code page; text for a file or a pipe
 // goes out as the UTF-8 bytes themselves, untranslated (no CR before LF):
 // the same bytes the Linux console writes.
+bool outputAsBytes = false;
+
 bool WriteHandle(DWORD which, const std::string& text, bool& brokenPipe) {
     brokenPipe = false;
     HANDLE handle = GetStdHandle(which);
@@ -32,7 +34,7 @@ bool WriteHandle(DWORD which, const std::string& text, bool& brokenPipe) {
         return false;
     }
     DWORD mode;
-    if (GetConsoleMode(handle, &mode)) {
+    if (!(which == STD_OUTPUT_HANDLE && outputAsBytes) && GetConsoleMode(handle, &mode)) {
         if (text.empty()) return true;
         const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                                nullptr, 0);
@@ -69,6 +71,8 @@ bool WriteHandle(DWORD which, const std::string& text, bool& brokenPipe) {
 }  // namespace
 
 void PrepareOutput() {}
+
+void WriteOutAsBytes(bool bytes) { outputAsBytes = bytes; }
 
 bool WriteOut(const std::string& text) {
     bool brokenPipe;
