@@ -91,7 +91,7 @@ double FaddThroughputSeconds(uint32_t iterations, Clock clock) {
 #define OR_BYTE(r) "orb %%cl, %%" r "\n\t"
 #define OR_IMM(r) "orl $0xAAAA, %%" r "\n\t"
 #define OR_REG(r) "orl %%ecx, %%" r "\n\t"
-#define OR_MEM(at) "orl $0xAAAA, " #at "+%[v]\n\t"
+#define OR_MEM(at) "orl $0xAAAA, " #at "(" STACK_POINTER ")\n\t"
 #define ON_LEGACY(form) form("eax") form("ebx") form("edx") form("esi") form("edi")
 #if defined(__x86_64__)
 #define ON_EXTENDED(form, suffix)                                                           \
@@ -115,15 +115,17 @@ constexpr unsigned kOrByteChains = 3, kOrChains = 5;
     OR_MEM(32) OR_MEM(36) OR_MEM(40) OR_MEM(44) OR_MEM(48) OR_MEM(52) OR_MEM(56) OR_MEM(60)
 constexpr unsigned kOrDwords = 16;
 
+// The register forms take no memory operand: with every register but RCX,
+// RSP and RBP in the chains, none would be left to address one by (a
+// sanitizer's build keeps its locals off the frame and needs one).
 #define OR_THROUGHPUT_SECONDS(name, chains)                                                  \
     double name(uint32_t iterations, Clock clock) {                                          \
         uint32_t count = iterations;                                                         \
-        uint32_t v[kOrDwords] = {};                                                          \
         double start = clock();                                                              \
         asm volatile("1:\n\t" REPEAT(OR_ROUNDS) chains ".endr\n\t"                          \
                      "decl %%ecx\n\t"                                                        \
                      "jnz 1b\n\t"                                                            \
-                     : [count] "+c"(count), [v] "+m"(v)                                      \
+                     : [count] "+c"(count)                                                   \
                      :                                                                       \
                      : "eax", "ebx", "edx", "esi", "edi", OR_CLOBBERS "cc");                 \
         return clock() - start;                                                              \
@@ -131,7 +133,33 @@ constexpr unsigned kOrDwords = 16;
 OR_THROUGHPUT_SECONDS(OrByteSeconds, OR_BYTE_CHAINS)
 OR_THROUGHPUT_SECONDS(OrImmSeconds, OR_IMM_CHAINS)
 OR_THROUGHPUT_SECONDS(OrRegSeconds, OR_REG_CHAINS)
-OR_THROUGHPUT_SECONDS(OrMemSeconds, OR_MEM_CHAINS)
+
+// The memory form ORs into sixteen dwords of the stack, below the red zone,
+// addressed by the stack pointer as the careful figure's dwords are where the
+// compiler keeps them: this core renames a stack-pointer-relative chain
+// through memory, and one through another register's address runs at the
+// store-forwarding latency instead (a sanitizer's build, which keeps its
+// locals off the stack, read 0.70 clocks an OR where the figure read 0.50).
+#if defined(__x86_64__)
+#define STACK_POINTER "%%rsp"
+#define STACK_DOWN "subq $256, %%rsp\n\t"
+#define STACK_UP "addq $256, %%rsp\n\t"
+#else
+#define STACK_POINTER "%%esp"
+#define STACK_DOWN "subl $256, %%esp\n\t"
+#define STACK_UP "addl $256, %%esp\n\t"
+#endif
+double OrMemSeconds(uint32_t iterations, Clock clock) {
+    uint32_t count = iterations;
+    double start = clock();
+    asm volatile(STACK_DOWN "1:\n\t" REPEAT(OR_ROUNDS) OR_MEM_CHAINS ".endr\n\t"
+                 "decl %%ecx\n\t"
+                 "jnz 1b\n\t" STACK_UP
+                 : [count] "+c"(count)
+                 :
+                 : "cc", "memory");
+    return clock() - start;
+}
 
 }  // namespace
 
