@@ -55,8 +55,15 @@ class Blocks(unittest.TestCase):
         self.assertEqual(block["lines"][-1], "")
         self.assertEqual(len(block["lines"]), values + 2)
         self.assertEqual(len(block["values"]), values)
-        for value, line in zip(block["values"], block["lines"][1:-1]):
-            self.assertIsInstance(value, (int, float))  # finite: never null on a real machine
+        for value, reading, line in zip(block["values"], block["readings"], block["lines"][1:-1]):
+            if value is None:
+                # A rate whose difference was clamped is infinite: null in JSON,
+                # marked clamped, "inf" in its line (the 32-bit Windows
+                # console's FLOPS here, now and then).
+                self.assertTrue(reading["clamped"], block)
+                self.assertEqual(printed_number(line), "inf", line)
+                continue
+            self.assertIsInstance(value, (int, float))
             self.assertEqual(printed_number(line), FORMATS.get(name, "%1.4f") % value, line)
 
     def test_one_object_per_block_then_the_summary(self):
@@ -77,7 +84,9 @@ class Blocks(unittest.TestCase):
         self.assertEqual(rows[5]["name"], "core-clock")
         for row, reading in zip(rows, readings):
             self.assertEqual(row["count"], 1)
+            # An infinite reading is counted as clamped and ordered nowhere: null.
             self.assertEqual((row["minimum"], row["median"], row["maximum"]), (reading,) * 3)
+            self.assertEqual(row["clamped"] > 0, reading is None or reading == 0, row)
 
 
 class Precise(unittest.TestCase):
