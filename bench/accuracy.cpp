@@ -44,7 +44,7 @@ struct References {
     double secondCoreMHz = NAN;  // the dependent NOT chain, for core-clock
     double faddNs = NAN;         // one FADD of a non-popping dependent chain
     double faddThroughputNs = NAN;  // one FADD of seven independent chains
-    // One OR of each form over the benchmark's many chains (sixteen dwords)
+    // One OR of each form over the benchmark's many chains (twenty-four dwords)
     double orByteNs = NAN, orImmNs = NAN, orRegNs = NAN, orMemNs = NAN;
 };
 
@@ -64,7 +64,7 @@ const ReferenceRow kReferenceRows[] = {
     {"OR r8, CL throughput, 13 byte chains", "ns", 4, &References::orByteNs},
     {"OR r32, imm32 throughput, 13 chains", "ns", 4, &References::orImmNs},
     {"OR r32, ECX throughput, 13 chains", "ns", 4, &References::orRegNs},
-    {"OR [m], imm32 throughput, 16 dwords", "ns", 4, &References::orMemNs},
+    {"OR [m], imm32 throughput, 24 dwords", "ns", 4, &References::orMemNs},
 };
 
 // The value a reference of the command table stands for, from the
@@ -104,7 +104,7 @@ const char* ReferenceName(Reference against) {
         case Reference::OrByteThroughputClocks: return "13 byte OR chains of the benchmark's, by the ADD chain's clock";
         case Reference::OrImmThroughputClocks: return "13 OR r32, imm32 chains of the benchmark's, by the ADD chain's clock";
         case Reference::OrRegThroughputClocks: return "13 OR r32, r32 chains of the benchmark's, by the ADD chain's clock";
-        case Reference::OrMemThroughputClocks: return "16 OR [m], imm32 dwords of the benchmark's, by the ADD chain's clock";
+        case Reference::OrMemThroughputClocks: return "24 OR [m], imm32 dwords of the benchmark's, by the ADD chain's clock";
         case Reference::OnePerClock: return "1 per clock";
         case Reference::None: break;
     }
@@ -320,18 +320,18 @@ struct PreciseReading {
 };
 
 // The careful figures of one round, measured in this process by the same
-// procedures the console's --precise runs, each command's after the core's
-// clock is read again, as the console does.
-void MeasurePreciseRound(unsigned repeats, size_t run, const std::vector<Block>& blocks,
+// procedures the console's --precise runs, each command's in a scope of its
+// own; the counter's rate is the one across the round's two program runs,
+// as the console takes it across its measurements' intervals.
+void MeasurePreciseRound(unsigned repeats, double counterMHz, size_t run, const std::vector<Block>& blocks,
                          std::vector<std::vector<PreciseReading>>& rounds) {
-    PreciseClocks clocks = MeasurePreciseClocks(repeats);
+    PreciseClocks clocks{CounterFigure({counterMHz}), {NAN, NAN, NAN}, repeats};
     std::vector<PreciseReading> round;
     for (size_t m = 0; m < kCommandCount; ++m) {
         const Command* command = &kCommandTable[m];
         if (!command->precise) continue;
-        clocks.coreMHz = MeasureCoreClock();
         std::vector<PreciseFigure> figures;
-        command->precise(clocks, figures);
+        MeasurePrecise(*command, clocks, figures);
         for (const PreciseFigure& f : figures) {
             int line = command->LineIndex(f.beside);
             double designed = NAN;
@@ -656,8 +656,9 @@ int main(int argc, char** argv) {
     std::vector<Block> blocks;
     std::vector<std::vector<PreciseReading>> precise;
     for (size_t round = 1; round <= runs; ++round) {
+        const CounterMark first = MarkCounter();
         if (!RunProgram(binary, true, round, blocks) || !RunProgram(cold, false, round, blocks)) return 1;
-        MeasurePreciseRound(kPreciseRepeats, round, blocks, precise);
+        MeasurePreciseRound(kPreciseRepeats, CounterMHzBetween(first, MarkCounter()), round, blocks, precise);
         if (round % 5 == 0 || round == runs) std::fprintf(stderr, "zentorik_accuracy: %zu of %lu rounds\n", round, runs);
     }
     std::fprintf(stderr, "zentorik_accuracy: measuring the references again\n");

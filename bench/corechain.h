@@ -44,7 +44,7 @@ enum class OrForm { Byte, Imm, Reg, Mem };
 // How many independent chains the OR reference of a form runs: as many as
 // this build's registers hold beside the loop's counter (ECX, which the
 // register forms read as their source), thirteen in 64-bit code (five in
-// 32-bit, three byte registers); sixteen dwords for the memory form.
+// 32-bit, three byte registers); twenty-four dwords for the memory form.
 unsigned OrReferenceChains(OrForm form);
 
 // The time of one OR of `form` at the processor's throughput in ns: rounds of
@@ -52,5 +52,26 @@ unsigned OrReferenceChains(OrForm form);
 // against 2N, the best of the tries of each, after the ADD chain's warm-up.
 // Long: seven tries, about 0.3 s; Short: 31 tries of runs under 1 ms.
 double MeasureOrThroughputNanoseconds(OrForm form, Clock clock, Runs runs = Runs::Long);
+
+// ---- References in core clocks, for comparisons taken at one moment. ---------
+//
+// Each gives the time of one instruction in core clocks: every try runs a
+// body of two rounds of the chain and one of ten, N times each, with the ADD
+// chain's two bodies on either side, and takes the ratio of the two
+// differences, so that the loop's own cost cancels in each difference and
+// the core's clock in the ratio; the median of `tries` tries. No warm-up of its own: the
+// caller holds the core warm (a try is about a millisecond), so that a
+// figure and a reference can alternate in one priority scope.
+
+// The core's clock in MHz from the ADD chain alone, the median of `tries`.
+double CoreMHzNow(Clock clock, int tries = 21);
+
+// One OR of `form` at the processor's throughput, over OrReferenceChains(form).
+double OrThroughputClocks(OrForm form, Clock clock, int tries = 21);
+
+// One x87 FADD of the non-popping dependent chain (its latency), and of the
+// seven in-place chains (the throughput).
+double FaddLatencyClocks(Clock clock, int tries = 21);
+double FaddThroughputClocks(Clock clock, int tries = 21);
 
 }  // namespace bench

@@ -61,7 +61,7 @@ std::string Words(std::string suffix) {
 
 std::string CsvHeader() {
     return Row({"type", "round", "cpu", "id", "name", "line", "label", "value", "unit", "clamped",
-                "spread", "k", "quantity", "core_clocks", "spread_percent"});
+                "spread", "k", "quantity", "core_clocks", "spread_percent", "clean"});
 }
 
 std::string BlockCsv(const Block& block) {
@@ -74,7 +74,7 @@ std::string BlockCsv(const Block& block) {
         out += Row({"block", RoundCell(block.round), CpuCell(block.cpu), id, name, std::to_string(i + 1),
                     what.label, CsvNumber(block.values[i]), what.unit,
                     block.values[i] == what.clampedReading ? "true" : "false",
-                    one ? CsvNumber(block.spread) : "", "", "", "", ""});
+                    one ? CsvNumber(block.spread) : "", "", "", "", "", ""});
     }
     return out;
 }
@@ -87,7 +87,8 @@ std::string PreciseCsv(const PreciseRow& row) {
                 line >= 0 ? std::to_string(line + 1) : "",
                 line >= 0 ? ValueLineLabel(*row.command, static_cast<size_t>(line)) : "",
                 CsvNumber(f.value), f.unit, "", "", std::to_string(row.repeats), f.quantity,
-                CsvNumber(f.coreClocks), CsvNumber(f.spreadPercent)});
+                CsvNumber(f.coreClocks), CsvNumber(f.spreadPercent),
+                RanClean(f.runs, f.cleanRuns) ? "true" : "false"});
 }
 
 std::string PrometheusLabel(const std::string& value) {
@@ -161,6 +162,10 @@ void Exposition::Add(const PreciseRow& row) {
     Set("zentorik_precise_core_clocks", "A careful figure in core clocks.", labels, f.coreClocks);
     Set("zentorik_precise_spread_ratio", "The spread of a careful figure's readings, relative to it.",
         labels, f.spreadPercent / 100);
+    Set("zentorik_precise_clean",
+        "1 when most runs of a careful figure ran clean; 0 when the system let other work into them, "
+        "and the figure is NaN.",
+        labels, RanClean(f.runs, f.cleanRuns) ? 1 : 0);
 }
 
 std::string Exposition::Text(const RunFacts& facts) const {

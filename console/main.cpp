@@ -82,13 +82,13 @@ public:
           // With careful figures a single measurement has stages enough
           // (the clocks, the block, the figures) to be worth a line.
           progress_((total_ > 1 || (total_ > 0 && args.precise)) && console::StderrIsTerminal()),
-          timeLeft_(args.commands, args.precise, args.repeat),
+          timeLeft_(args.commands, args.precise),
           summary_(args.cpusGiven) {}
 
     int Run() {
         for (size_t round = 0; round < rounds_ && !stoppedBefore_; ++round) {
             const int cpu = cpus_[round / args_.repeat];
-            if (round % args_.repeat == 0 && !console::Interruption() && !StartOnCpu(round, cpu)) return 1;
+            if (round % args_.repeat == 0 && !console::Interruption() && !StartOnCpu(cpu)) return 1;
             // A signal is looked at before each measurement; the first one
             // it keeps from starting is where the run stopped.
             for (size_t position = 0; position < args_.commands.size() && !stoppedBefore_; ++position) {
@@ -119,9 +119,9 @@ private:
         return bound;
     }
 
-    // Pins the run to `cpu` and measures the careful figures' clocks on the
-    // CPU they are for, before its first command.
-    bool StartOnCpu(size_t round, int cpu) {
+    // Pins the run to `cpu`. The careful figures' counter rate is read anew
+    // on each CPU, from the designed measurements' intervals there.
+    bool StartOnCpu(int cpu) {
         if (!console::PinTo(cpu)) {
             progress_.Clear();
             Say(console::Format(Tr("zentorik: cannot pin the run to CPU %d: %s\n"), cpu,
@@ -129,11 +129,8 @@ private:
             return false;
         }
         NoteSharing(cpu);
-        if (!args_.precise) return true;
-        ShowStage(Tr("the careful figures' clocks"), round, 0, console::TimeLeft::Stage::Clocks);
-        const double start = Now();
-        clocks_ = MeasurePreciseClocks(args_.precise);
-        timeLeft_.RecordClocks(Now() - start);
+        counterRates_.clear();
+        clocks_.repeats = args_.precise;
         return true;
     }
 
@@ -217,7 +214,12 @@ private:
         ShowStage(command->name, round, position, console::TimeLeft::Stage::Command);
         const uint64_t uncleanBefore = PairsSoFar().unclean;
         double start = Now();
+        // The counter's rate for the careful figures, across the stretch the
+        // measurement sleeps anyway: its reference interval, 500 ms.
+        const CounterMark first = MarkCounter();
         command->run();
+        const CounterMark last = MarkCounter();
+        if (command->intervals > 0) counterRates_.push_back(CounterMHzBetween(first, last));
         timeLeft_.Record(position, Now() - start);
         NoteUncleanPairs(progress_, command->name, PairsSoFar().unclean - uncleanBefore);
         console::Block block = console::TakeBlock(command);
@@ -270,11 +272,9 @@ private:
     // the value line it stands beside.
     void MeasurePreciseBeside(const console::Block& block) {
         const Command* command = block.command;
-        // The core's clock drifts over a run: read it again beside each
-        // measurement's figures.
-        clocks_.coreMHz = MeasureCoreClock();
+        clocks_.counterMHz = CounterFigure(counterRates_);
         std::vector<PreciseFigure> figures;
-        command->precise(clocks_, figures);
+        MeasurePrecise(*command, clocks_, figures);
         for (const PreciseFigure& f : figures) {
             int line = command->LineIndex(f.beside);
             double designed = line >= 0 && static_cast<size_t>(line) < block.values.size()
@@ -333,8 +333,7 @@ private:
                 for (const console::PreciseRow& row : precise_) out += console::PreciseJson(row) + "\n";
             else
                 out = "\n" + (args_.mainJob ? Head() : std::string()) +
-                      console::PreciseText(precise_, args_.precise, clocks_.coreMHz.value,
-                                           args_.cpusGiven);
+                      console::PreciseText(precise_, args_.precise, args_.cpusGiven);
             if (!Write(out)) return false;
         }
         return !args_.summary || Write(args_.json ? summary_.Json() + "\n" : summary_.Text());
@@ -369,6 +368,7 @@ private:
     size_t done_ = 0;
     Step stoppedBefore_{}, carefulSkipped_{};
     PreciseClocks clocks_{};
+    std::vector<double> counterRates_;  // MHz, between the marks around each interval on this CPU
     std::vector<console::PreciseRow> precise_;
 };
 

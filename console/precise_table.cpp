@@ -8,13 +8,13 @@
 
 namespace console {
 
-std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, double coreMHz,
-                        bool labelCpus) {
+std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, bool labelCpus) {
     struct Cells {
         std::string quantity, designed, precise, unit, clocks, spread;
     };
     std::vector<Cells> table = {{Tr("quantity"), Tr("designed"), Tr("precise"), Tr("unit"),
                                  Tr("core clocks"), Tr("spread")}};
+    bool disturbed = false;
     for (const PreciseRow& row : rows) {
         const PreciseFigure& f = row.figure;
         int d = PreciseDecimals(f.unit);
@@ -24,9 +24,15 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, d
         std::string cpu = labelCpus ? "CPU " + std::to_string(row.cpu) + " " : "";
         // The core names each figure in English; the catalogs hold every name
         // core/precise.cpp gives (the catalogs' test reads them there).
-        table.push_back({cpu + row.command->name + ": " + Tr(f.quantity), number(row.designed, d),
-                         number(f.value, d), Tr(f.unit), number(f.coreClocks, 2),
-                         number(f.spreadPercent, 2) + " %"});
+        Cells cells{cpu + row.command->name + ": " + Tr(f.quantity), number(row.designed, d),
+                    number(f.value, d), Tr(f.unit), number(f.coreClocks, 2),
+                    number(f.spreadPercent, 2) + " %"};
+        if (!RanClean(f.runs, f.cleanRuns)) {
+            disturbed = true;
+            cells.precise = Tr("disturbed");
+            cells.spread = "-";
+        }
+        table.push_back(cells);
     }
     const auto width = TextWidth;
     auto pad = [&](const std::string& s, size_t w) { return std::string(w - width(s), ' '); };
@@ -35,10 +41,10 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, d
         const std::string* cells[6] = {&c.quantity, &c.designed, &c.precise, &c.unit, &c.clocks, &c.spread};
         for (int i = 0; i < 6; ++i) widths[i] = std::max(widths[i], width(*cells[i]));
     }
-    std::string out = Format(Tr("Precise figures: each loop of a pair run %u times on a warm core, the "
-                                "minimum of each differenced; core clocks by the core's clock read "
-                                "before each measurement's figures (last %s MHz)\n"),
-                             repeats, Fixed(coreMHz, 1).c_str());
+    std::string out = Format(Tr("Precise figures: each pair run %u times on a warm core between two "
+                                "chains of ADDs that give the run's core clocks, the median of the "
+                                "runs\n"),
+                             repeats);
     for (const Cells& c : table) {
         out += c.quantity + pad(c.quantity, widths[0]);
         out += "  " + pad(c.designed, widths[1]) + c.designed;
@@ -47,6 +53,9 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, d
         out += "  " + pad(c.clocks, widths[4]) + c.clocks;
         out += "  " + pad(c.spread, widths[5]) + c.spread + "\n";
     }
+    if (disturbed)
+        out += Tr("disturbed: the system let another process into most of the figure's runs in "
+                  "every attempt, so no careful figure is given\n");
     return out;
 }
 
@@ -66,7 +75,8 @@ std::string PreciseJson(const PreciseRow& row) {
            ",\"designed\":" + JsonNumber(row.designed) + ",\"designed_unit\":" + designedUnit +
            ",\"precise\":" + JsonNumber(f.value) + ",\"unit\":" + JsonString(f.unit) +
            ",\"core_clocks\":" + JsonNumber(f.coreClocks) +
-           ",\"spread_percent\":" + JsonNumber(f.spreadPercent) + "}";
+           ",\"spread_percent\":" + JsonNumber(f.spreadPercent) +
+           ",\"clean\":" + (RanClean(f.runs, f.cleanRuns) ? "true" : "false") + "}";
 }
 
 }  // namespace console

@@ -21,15 +21,16 @@ struct PreciseRow {
 };
 
 // The rows as one table after a line that says how they were made; with
-// labelled CPUs each quantity says its CPU.
-std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, double coreMHz,
-                        bool labelCpus = false);
+// labelled CPUs each quantity says its CPU. A figure that did not run clean
+// reads "disturbed", and a line under the table says what that means.
+std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, bool labelCpus = false);
 
 // One row as one JSON object, without the newline:
 // {"type":"precise","round":..,"cpu":..,"id":..,"name":..,"quantity":..,"k":..,
 //  "line":..,"label":..,"designed":..,"designed_unit":..,"precise":..,"unit":..,
-//  "core_clocks":..,"spread_percent":..}; "line", "label" and "designed_unit"
-// are null for a figure that stands beside no value line.
+//  "core_clocks":..,"spread_percent":..,"clean":..}; "line", "label" and
+// "designed_unit" are null for a figure that stands beside no value line;
+// "clean" is false, and the figure's numbers null, where it did not run clean.
 std::string PreciseJson(const PreciseRow& row);
 
 }  // namespace console

@@ -65,11 +65,6 @@ double TimeLeft::ExpectedCareful(size_t position) const {
     return CarefulGuess(position) * scale;
 }
 
-double TimeLeft::ExpectedClocks() const {
-    if (!precise_) return 0.0;
-    return clocksRuns_ ? clocksSeconds_ / static_cast<double>(clocksRuns_) : kClocksSeconds;
-}
-
 void TimeLeft::Record(size_t position, double seconds) {
     seconds_[position] += seconds;
     ++runs_[position];
@@ -80,26 +75,15 @@ void TimeLeft::RecordCareful(size_t position, double seconds) {
     ++carefulRuns_[position];
 }
 
-void TimeLeft::RecordClocks(double seconds) {
-    clocksSeconds_ += seconds;
-    ++clocksRuns_;
-}
-
 double TimeLeft::Before(size_t round, size_t rounds, size_t position, Stage stage) const {
-    if (stage == Stage::Clocks) position = 0;
-    double thisRound = stage == Stage::Clocks ? ExpectedClocks() : 0.0, wholeRound = 0;
+    double thisRound = 0, wholeRound = 0;
     for (size_t i = 0; i < commands_.size(); ++i) {
         const double command = Expected(i), careful = ExpectedCareful(i);
         wholeRound += command + careful;
         if (i > position || (i == position && stage != Stage::Careful)) thisRound += command;
         if (i >= position) thisRound += careful;
     }
-    // The clocks are measured again on every CPU after this one.
-    size_t cpuStarts = 0;
-    for (size_t r = round + 1; r < rounds; ++r)
-        if (r % repeat_ == 0) ++cpuStarts;
-    return thisRound + wholeRound * static_cast<double>(rounds - round - 1) +
-           ExpectedClocks() * static_cast<double>(cpuStarts);
+    return thisRound + wholeRound * static_cast<double>(rounds - round - 1);
 }
 
 ProgressLine::ProgressLine(bool enabled) : enabled_(enabled) {

@@ -25,47 +25,39 @@ constexpr size_t kNarrowestProgress = 8;
 
 // Time left for a round-robin run: each command's mean time so far, or a
 // first guess from the command table until it has run once. With careful
-// figures (K above 0) it counts their stages too: the clocks measured at each
-// CPU's start, and each command's figures after its block, by their mean
-// time, or until they have run by a guess from K scaled by how the guesses
-// of the stages that ran turned out.
+// figures (K above 0) it counts each command's figures after its block too,
+// by their mean time, or until they have run by a guess from K scaled by how
+// the guesses of the figures that ran turned out.
 class TimeLeft {
 public:
-    explicit TimeLeft(const std::vector<const Command*>& commands, unsigned precise = 0, size_t repeat = 1)
-        : commands_(commands), precise_(precise), repeat_(repeat ? repeat : 1),
+    explicit TimeLeft(const std::vector<const Command*>& commands, unsigned precise = 0)
+        : commands_(commands), precise_(precise),
           seconds_(commands.size()), runs_(commands.size()), carefulSeconds_(commands.size()),
           carefulRuns_(commands.size()) {}
-    // The stages of a round: the careful clocks (at a CPU's first round
-    // only), then for each command its measurement and its careful figures.
-    enum class Stage { Clocks, Command, Careful };
+    // The stages of a round: for each command its measurement and its
+    // careful figures.
+    enum class Stage { Command, Careful };
     void Record(size_t position, double seconds);
     void RecordCareful(size_t position, double seconds);
-    void RecordClocks(double seconds);
-    // From the start of `stage` of the command at `position` (any position
-    // for Clocks) of round `round` (from 0) of `rounds`, to the run's end.
+    // From the start of `stage` of the command at `position` of round
+    // `round` (from 0) of `rounds`, to the run's end.
     double Before(size_t round, size_t rounds, size_t position, Stage stage = Stage::Command) const;
 
-    // The first guesses of the careful stages: a command's figures take
-    // about kCarefulBaseSeconds plus kCarefulPerRunSeconds for each of K
-    // runs; the clocks about kClocksSeconds.
-    static constexpr double kCarefulBaseSeconds = 0.015;
-    static constexpr double kCarefulPerRunSeconds = 1.5e-4;
-    static constexpr double kClocksSeconds = 0.53;
+    // The first guess of a command's careful figures: about
+    // kCarefulBaseSeconds plus kCarefulPerRunSeconds for each of K runs.
+    static constexpr double kCarefulBaseSeconds = 0.008;
+    static constexpr double kCarefulPerRunSeconds = 5e-4;
 
 private:
     double Expected(size_t position) const;
     double ExpectedCareful(size_t position) const;
     double CarefulGuess(size_t position) const;
-    double ExpectedClocks() const;
     std::vector<const Command*> commands_;
     unsigned precise_;
-    size_t repeat_;
     std::vector<double> seconds_;
     std::vector<size_t> runs_;
     std::vector<double> carefulSeconds_;
     std::vector<size_t> carefulRuns_;
-    double clocksSeconds_ = 0;
-    size_t clocksRuns_ = 0;
 };
 
 // The line itself, on standard error. It is never wider than the terminal:

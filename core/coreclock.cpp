@@ -35,10 +35,10 @@ CounterMark MarkCounter() {
 }
 
 Figure FigureOf(double value, const std::vector<double>& readings) {
-    return {value, InterquartileRange(readings), SpreadPercent(readings, value)};
+    Figure figure{value, InterquartileRange(readings), SpreadPercent(readings, value)};
+    figure.runs = figure.cleanRuns = static_cast<unsigned>(readings.size());
+    return figure;
 }
-
-namespace {
 
 // kCoreClockUnroll dependent ADDs per iteration (as many as LOOP's short
 // jump reaches back over): the loop's own LOOP runs beside the chain, off its
@@ -58,33 +58,43 @@ __attribute__((noinline, aligned(64))) uint32_t CoreClockChain(uint32_t iteratio
     return TickCount(counter.ticks);
 }
 
-}  // namespace
-
-Figure MeasureCoreClock() {
-    std::vector<uint32_t> shorter(kCoreClockRepeats), longer(kCoreClockRepeats);
-    SavedPriorities saved = EnterPriorityScope();
-    WarmCore();
+Figure CoreClockNow(Tally tally, Reduce over) {
+    std::vector<ChainRun> runs(kCoreClockRepeats);
     CounterMark first = MarkCounter();
-    for (uint32_t i = 0; i < kCoreClockRepeats; ++i) {
-        shorter[i] = CoreClockChain(kCoreClockShort);
-        longer[i] = CoreClockChain(kCoreClockLong);
-    }
+    for (ChainRun& run : runs)
+        run.clean = RunClean(tally, [&run] {
+            run.shorter = CoreClockChain(kCoreClockShort);
+            run.longer = CoreClockChain(kCoreClockLong);
+        });
     CounterMark last = MarkCounter();
-    LeavePriorityScope(saved);
-
-    return CoreClockFigure(shorter, longer, CounterMHzBetween(first, last));
+    return CoreClockFigure(runs, CounterMHzBetween(first, last), over);
 }
 
-Figure CoreClockFigure(const std::vector<uint32_t>& shorter, const std::vector<uint32_t>& longer,
-                       double counterMHz) {
+Figure MeasureCoreClock() {
+    SavedPriorities saved = EnterPriorityScope();
+    WarmCore();
+    Figure clock = CoreClockNow(Tally::Pairs, Reduce::OverAll);
+    LeavePriorityScope(saved);
+    return clock;
+}
+
+Figure CoreClockFigure(const std::vector<ChainRun>& runs, double counterMHz, Reduce over) {
     // One reading a pair of chains: the extra ADDs of the long chain, one
     // core clock each, over its extra ticks, times the ticks per microsecond.
     const double clocks = static_cast<double>(kCoreClockLong - kCoreClockShort) * kCoreClockUnroll;
     std::vector<double> single;
-    for (size_t i = 0; i < shorter.size() && i < longer.size(); ++i)
-        single.push_back(clocks * counterMHz / CountToDouble(Difference(shorter[i], longer[i])));
-    if (single.empty()) return {NAN, NAN, NAN};
-    return FigureOf(Median(single), single);
+    unsigned clean = 0;
+    for (const ChainRun& run : runs) {
+        clean += run.clean;
+        if (run.clean || over == Reduce::OverAll)
+            single.push_back(clocks * counterMHz / CountToDouble(Difference(run.shorter, run.longer)));
+    }
+    Figure figure{NAN, NAN, NAN};
+    if (!single.empty() && (over == Reduce::OverAll || RanClean(static_cast<unsigned>(runs.size()), clean)))
+        figure = FigureOf(Median(single), single);
+    figure.runs = static_cast<unsigned>(runs.size());
+    figure.cleanRuns = clean;
+    return figure;
 }
 
 void TestCoreClock() {

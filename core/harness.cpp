@@ -2,12 +2,17 @@
 
 #include "platform.h"
 
-SavedPriorities EnterPriorityScope() {
+SavedPriorities RaisePriorities() {
     SavedPriorities saved;
     saved.priorityClass = PlatformGetPriorityClass();
     saved.threadPriority = PlatformGetThreadPriority();
     PlatformSetPriorityClass(REALTIME_PRIORITY_CLASS_VALUE);
     PlatformSetThreadPriority(THREAD_PRIORITY_TIME_CRITICAL_VALUE);
+    return saved;
+}
+
+SavedPriorities EnterPriorityScope() {
+    SavedPriorities saved = RaisePriorities();
     PlatformSleep(kSettleSleepMs);
     return saved;
 }
@@ -19,9 +24,28 @@ void LeavePriorityScope(const SavedPriorities& saved) {
 
 namespace {
 PairTally tally = {0, 0, 0};
+PairTally carefulTally = {0, 0, 0};
 }  // namespace
 
 const PairTally& PairsSoFar() { return tally; }
+const PairTally& CarefulRunsSoFar() { return carefulTally; }
+
+bool RunAgain(Tally which, const ThreadMark& mark, unsigned& attempts, bool& clean) {
+    PairTally& counts = which == Tally::Pairs ? tally : carefulTally;
+    ++attempts;
+    clean = !PlatformSwitchedOut(mark, PlatformMarkThread());
+    if (!clean && attempts < kPairAttempts) {
+        ++counts.retimed;
+        // The other work a switch let in has the CPU's slice; a sleep gives
+        // it back, and the warm-up brings the core up again after it.
+        PlatformSleep(kSettleSleepMs);
+        WarmCore();
+        return true;
+    }
+    ++counts.pairs;
+    if (!clean) ++counts.unclean;
+    return false;
+}
 
 bool TimeAgain(const ThreadMark& mark, unsigned& attempts) {
     ++attempts;

@@ -77,6 +77,12 @@ constexpr uint32_t kSettleSleepMs = 10;
 // and sleeps the settle sleep.
 SavedPriorities EnterPriorityScope();
 
+// The raise alone, without the settle sleep: for the careful figures, which
+// run straight after a designed measurement on a core that has not slept,
+// warm the core themselves and ask of every run whether it ran clean, so a
+// sleep would only lengthen the run.
+SavedPriorities RaisePriorities();
+
 // Puts back what was saved: the thread's priority first, then the class.
 void LeavePriorityScope(const SavedPriorities& saved);
 
@@ -113,12 +119,27 @@ struct PairTally {
 };
 const PairTally& PairsSoFar();
 
+// The same for the runs of the careful figures and of the core's clock (a
+// run: one repetition of a careful pair with its core-clock chains, or one
+// pair of core-clock chains), which the designed pairs' tally leaves out.
+const PairTally& CarefulRunsSoFar();
+
 // Called after a pair's last counter read with the mark taken before its
 // first and the attempts so far (0 before the first). True when the pair is
 // to be timed again: the thread was switched out and attempts remain; the
 // settle sleep has then been slept again. The caller warms the core and
 // times the pair again.
 bool TimeAgain(const ThreadMark& mark, unsigned& attempts);
+
+// Runs `run` (a few timed loops that must not be told apart by a switch),
+// asking after each attempt whether the thread was switched out since the
+// mark before it; a disturbed attempt is run again after the settle sleep and
+// the warm-up, up to kPairAttempts in all. True when the last attempt ran
+// clean. Counted in `tally`: PairsSoFar for a block's own loops (core-clock's
+// chains), CarefulRunsSoFar for the careful figures'.
+enum class Tally { Pairs, CarefulRuns };
+template <typename Run>
+bool RunClean(Tally tally, Run run);
 
 // ---- Counter variable. ----------------------------------------------------------
 
@@ -169,3 +190,20 @@ uint32_t ReferenceInterval(Counter& counter, int32_t intervalMs);
     "sbbl %[hi], %%edx\n\t"       \
     "movl %%eax, %[lo]\n\t"       \
     "movl %%edx, %[hi]\n\t"
+
+// ---- RunClean, which the careful figures instantiate. ---------------------------
+
+// One attempt's answer, counted: true when the attempt is to be run again.
+bool RunAgain(Tally tally, const ThreadMark& mark, unsigned& attempts, bool& clean);
+
+template <typename Run>
+bool RunClean(Tally tally, Run run) {
+    unsigned attempts = 0;
+    bool clean = false;
+    ThreadMark mark;
+    do {
+        mark = PlatformMarkThread();
+        run();
+    } while (RunAgain(tally, mark, attempts, clean));
+    return clean;
+}

@@ -19,21 +19,19 @@ namespace {
 // One timed loop of `copies` copies of `body`, returning its tick count.
 // Operands the bodies may use besides EAX and EDX (free inside the frame once
 // the start reading is stored): [src] a byte-addressable register, [r1] and
-// [r2] registers without a REX prefix, [v0]..[v3] memory dwords. `before` and
-// `after` run outside the timed region (the x87 stack's set-up and clearing).
-// A body's copies must fit LOOP's short jump back. Each chain starts on a
-// 64-byte boundary of its own, so where its loop falls against the core's
-// fetch and cache lines does not move with the code around it (it did: a
-// throughput chain ran four times slower after an unrelated edit).
+// [r2] registers without a REX prefix. `before` and `after` run outside the
+// timed region (the x87 stack's set-up and clearing). A body's copies must
+// fit LOOP's short jump back. Each chain starts on a 64-byte boundary of its
+// own, so where its loop falls against the core's fetch and cache lines does
+// not move with the code around it (it did: a throughput chain ran four
+// times slower after an unrelated edit).
 #define PRECISE_CHAIN(name, copies, before, body, after)                                      \
     __attribute__((noinline, aligned(64))) uint32_t name(uint32_t iterations) {               \
         Counter counter;                                                                      \
         uint32_t r1 = 1, r2 = 2, src = 0x55;                                                  \
-        uint32_t v[4] = {0, 0, 0, 0};                                                         \
         asm volatile(before TIMED_LOOP_BEGIN ".rept " #copies "\n\t" body ".endr\n\t"         \
                          TIMED_LOOP_END after                                                 \
-                     : COUNTER_OPERANDS(counter), [r1] "+R"(r1), [r2] "+R"(r2),               \
-                       [v0] "+m"(v[0]), [v1] "+m"(v[1]), [v2] "+m"(v[2]), [v3] "+m"(v[3])     \
+                     : COUNTER_OPERANDS(counter), [r1] "+R"(r1), [r2] "+R"(r2)                \
                      : [n] "m"(iterations), [src] "Q"(src)                                    \
                      : "eax", "ecx", "edx", "cc", "memory", X87_STACK);                       \
         return TickCount(counter.ticks);                                                      \
@@ -61,29 +59,47 @@ constexpr uint32_t Count(const char* body, const char* mnemonic) {
     PRECISE_CHAIN(name##Many, many, before, body, after)             \
     constexpr uint32_t name##Extra = (many - few) * (perCopy);
 
+// The throughput chains close their loop with DEC/JNZ on the frame's counter
+// instead of LOOP. A loop of independent chains is bound by the front end
+// as much as by the ALUs, and LOOP's short jump keeps its bodies to a copy
+// or two of the wider forms: eight OR r32, imm32 chains of one copy against
+// two read 0.35 clocks an OR with a spread of 15-20 % on an EPYC of family
+// 19h, and 0.14 on another day, where the same chains of two copies against
+// ten, closed by DEC/JNZ, read 0.250 with a spread of 0.4 %, as the
+// benchmark's own chains do. The bodies are two copies against ten (the
+// byte chains of 32-bit code, only three, four against twenty): both bodies
+// long enough that the core fetches them alike, and their difference many
+// times the loop's own cost, which cancels in it. Everything else is the
+// designed frame's: ECX loaded from N before the first counter read, the
+// start reading stored inside the timed region, the closing read straight
+// after the branch.
+#define CAREFUL_LOOP_END          \
+    "decl %%ecx\n\t"              \
+    "jnz 1b\n\t"                  \
+    "rdtsc\n\t"                   \
+    "subl %[lo], %%eax\n\t"       \
+    "sbbl %[hi], %%edx\n\t"       \
+    "movl %%eax, %[lo]\n\t"       \
+    "movl %%edx, %[hi]\n\t"
+
 // The throughput chains of the register forms. An OR's latency is one clock
-// and this core (an AMD EPYC of family 1Ah) runs more than five ORs a clock:
-// four chains read 0.27 clocks an OR, five 0.23, six 0.21, seven 0.196 and
-// eight 0.19, what thirteen chains of the benchmark's own loop read. So the
+// and a core runs four to six ORs a clock (four ALUs on family 19h, six on
+// family 1Ah, where four chains read 0.27 clocks an OR, five 0.23, six 0.21
+// and eight 0.19, what thirteen chains of the benchmark's read). So the
 // chains are as many as the build's registers allow, up to eight. 64-bit
 // code runs eight in EAX, EBX, EDX, ESI, EDI and R8D..R10D (SIL, DIL and
-// R8B..R10B for the byte form), but seven for OR r32, imm32: a copy of eight
-// is 50 bytes, LOOP's short jump then holds one copy against two, and a loop
-// of one copy is bound by LOOP and the fetch around it (0.16 clocks an OR
-// where seven chains, 43 bytes a copy, read the reference's 0.19). 32-bit
-// code has five registers beside ECX (EBP is the frame's wherever the
-// compiler keeps one there), and three byte registers: AL, BL and DL (CL is
-// ECX, and AH, BH and DH are not renamed apart from AL, BL and DL on AMD
-// cores, so a chain through one waits for the other). Each build's figures
-// name its own count. The source is ECX (CL): the frame's counter, only read,
-// so it costs no register a chain could have; LOOP's decrement is ready long
-// before the next iteration's ORs read it. `few` holds at least two copies
-// where the loop allows, since a loop of one copy of eight chains reads up to
-// a sixth fast.
+// R8B..R10B for the byte form). 32-bit code has five registers beside ECX
+// (EBP is the frame's wherever the compiler keeps one there), and three byte
+// registers: AL, BL and DL (CL is ECX, and AH, BH and DH are not renamed
+// apart from AL, BL and DL on AMD cores, so a chain through one waits for
+// the other). Each build's figures name its own count. The source is ECX
+// (CL): the frame's counter, only read, so it costs no register a chain
+// could have; its decrement is ready long before the next iteration's ORs
+// read it.
 #define PRECISE_WIDE_CHAIN(name, copies, body)                                                \
     __attribute__((noinline, aligned(64))) uint32_t name(uint32_t iterations) {               \
         Counter counter;                                                                      \
-        asm volatile(TIMED_LOOP_BEGIN ".rept " #copies "\n\t" body ".endr\n\t" TIMED_LOOP_END  \
+        asm volatile(TIMED_LOOP_BEGIN ".rept " #copies "\n\t" body ".endr\n\t" CAREFUL_LOOP_END \
                      : COUNTER_OPERANDS(counter)                                              \
                      : [n] "m"(iterations)                                                    \
                      : "eax", "ebx", "ecx", "edx", "esi", "edi", WIDE_CLOBBERS "cc", "memory"); \
@@ -103,33 +119,24 @@ constexpr uint32_t Count(const char* body, const char* mnemonic) {
 #define OR_BYTE_INDEPENDENT                                                                   \
     OR_BYTE_ON("al") OR_BYTE_ON("bl") OR_BYTE_ON("dl") OR_BYTE_ON("sil") OR_BYTE_ON("dil")    \
     OR_BYTE_ON("r8b") OR_BYTE_ON("r9b") OR_BYTE_ON("r10b")
-#define OR_IMM_INDEPENDENT ON_LEGACY_REGISTERS(OR_IMM_ON) OR_IMM_ON("r8d") OR_IMM_ON("r9d")
+#define OR_IMM_INDEPENDENT \
+    ON_LEGACY_REGISTERS(OR_IMM_ON) OR_IMM_ON("r8d") OR_IMM_ON("r9d") OR_IMM_ON("r10d")
 #define OR_REG_INDEPENDENT \
     ON_LEGACY_REGISTERS(OR_REG_ON) OR_REG_ON("r8d") OR_REG_ON("r9d") OR_REG_ON("r10d")
 #define OR_BYTE_FEW 2
-#define OR_BYTE_MANY 5
-#define OR_IMM_FEW 1
-#define OR_IMM_MANY 2
-#define OR_REG_FEW 2
-#define OR_REG_MANY 5
+#define OR_BYTE_MANY 10
 #else
 #define WIDE_CLOBBERS
 #define OR_BYTE_INDEPENDENT OR_BYTE_ON("al") OR_BYTE_ON("bl") OR_BYTE_ON("dl")
 #define OR_IMM_INDEPENDENT ON_LEGACY_REGISTERS(OR_IMM_ON)
 #define OR_REG_INDEPENDENT ON_LEGACY_REGISTERS(OR_REG_ON)
-#define OR_BYTE_FEW 3
-#define OR_BYTE_MANY 16
-#define OR_IMM_FEW 1
-#define OR_IMM_MANY 4
-#define OR_REG_FEW 2
-#define OR_REG_MANY 10
+#define OR_BYTE_FEW 4
+#define OR_BYTE_MANY 20
 #endif
 PRECISE_WIDE_PAIR(OrByteThroughput, OR_BYTE_FEW, OR_BYTE_MANY, Count(OR_BYTE_INDEPENDENT, "orb"),
                   OR_BYTE_INDEPENDENT)
-PRECISE_WIDE_PAIR(OrImmThroughput, OR_IMM_FEW, OR_IMM_MANY, Count(OR_IMM_INDEPENDENT, "orl"),
-                  OR_IMM_INDEPENDENT)
-PRECISE_WIDE_PAIR(OrRegThroughput, OR_REG_FEW, OR_REG_MANY, Count(OR_REG_INDEPENDENT, "orl"),
-                  OR_REG_INDEPENDENT)
+PRECISE_WIDE_PAIR(OrImmThroughput, 2, 10, Count(OR_IMM_INDEPENDENT, "orl"), OR_IMM_INDEPENDENT)
+PRECISE_WIDE_PAIR(OrRegThroughput, 2, 10, Count(OR_REG_INDEPENDENT, "orl"), OR_REG_INDEPENDENT)
 
 // OR AL, BL: one chain through AL (latency); the byte chains above (throughput).
 #define OR_BYTE_DEPENDENT "orb %b[src], %%al\n\t"
@@ -146,21 +153,34 @@ PRECISE_PAIR(OrImmLatency, 4, 16, Count(OR_IMM_DEPENDENT, "orl"),
 PRECISE_PAIR(OrRegLatency, 8, 48, Count(OR_REG_DEPENDENT, "orl"),
              "", OR_REG_DEPENDENT, "")
 
-// OR [v], imm32: one read-modify-write chain on one dword (latency); four,
-// on four dwords (throughput). The chains must cover the store-forwarding
-// latency times the stores a clock. This core forwards a dword stored through
-// the stack pointer to its next load in no time of its own (the chain on one
-// dword reads one clock an OR, the OR's own) and stores two a clock, so two
-// dwords would do; four leave room for a core that forwards in more time, and
-// read half a clock an OR here, as two to sixteen dwords of the benchmark's
-// loop do.
-#define OR_MEM_DEPENDENT "orl $0xAAAA, %[v0]\n\t"
-#define OR_MEM_INDEPENDENT \
-    "orl $0xAAAA, %[v0]\n\torl $0xAAAA, %[v1]\n\torl $0xAAAA, %[v2]\n\torl $0xAAAA, %[v3]\n\t"
-PRECISE_PAIR(OrMemLatency, 2, 10, Count(OR_MEM_DEPENDENT, "orl"),
-             "", OR_MEM_DEPENDENT, "")
-PRECISE_PAIR(OrMemThroughput, 1, 3, Count(OR_MEM_INDEPENDENT, "orl"),
-             "", OR_MEM_INDEPENDENT, "")
+// OR [v], imm32 on dwords addressed by the stack pointer, as a local's are
+// where the compiler keeps them and as the benchmark's are: a core that
+// renames a stack-pointer-relative chain through memory runs it in about a
+// clock, and one through another register's address at the store-forwarding
+// latency instead, so the address is written out rather than left to a
+// build (a sanitizer's keeps its locals elsewhere). The dwords lie in the
+// 128 bytes below the stack pointer, which neither the compiler (the core
+// is built without a red zone) nor a signal's frame uses, and which nothing
+// reads: their values do not matter.
+#if defined(__x86_64__)
+#define STACK_DWORD(i) "-128+" #i "*4(%%rsp)"
+#else
+#define STACK_DWORD(i) "-128+" #i "*4(%%esp)"
+#endif
+#define OR_MEM_ON(i) "orl $0xAAAA, " STACK_DWORD(i) "\n\t"
+// One read-modify-write chain on one dword (latency).
+#define OR_MEM_DEPENDENT OR_MEM_ON(0)
+PRECISE_PAIR(OrMemLatency, 2, 10, Count(OR_MEM_DEPENDENT, "orl"), "", OR_MEM_DEPENDENT, "")
+// Throughput: the chains must cover the forwarding latency times the stores
+// a clock. Family 19h stores two dwords a clock and forwards in about three
+// clocks: four dwords read 0.74 clocks an OR there, eight 0.60, twelve and
+// sixteen 0.50; family 1Ah forwards in no time of its own. Sixteen leave
+// room for a core that forwards in seven clocks.
+#define OR_MEM_INDEPENDENT                                                                    \
+    OR_MEM_ON(0) OR_MEM_ON(1) OR_MEM_ON(2) OR_MEM_ON(3) OR_MEM_ON(4) OR_MEM_ON(5) OR_MEM_ON(6) \
+    OR_MEM_ON(7) OR_MEM_ON(8) OR_MEM_ON(9) OR_MEM_ON(10) OR_MEM_ON(11) OR_MEM_ON(12)           \
+    OR_MEM_ON(13) OR_MEM_ON(14) OR_MEM_ON(15)
+PRECISE_WIDE_PAIR(OrMemThroughput, 2, 6, Count(OR_MEM_INDEPENDENT, "orl"), OR_MEM_INDEPENDENT)
 
 // The designed MIPS body, one dependent ADD/SUB pair, unrolled.
 #define ADD_SUB "addl %[src], %%eax\n\tsubl %%edx, %%eax\n\t"
@@ -206,53 +226,59 @@ const ChainPair kAddSub{AddSubFew, AddSubMany, AddSubExtra};
 const ChainPair kFaddLatency{FaddLatencyFew, FaddLatencyMany, FaddLatencyExtra};
 const ChainPair kFaddThroughput{FaddThroughputFew, FaddThroughputMany, FaddThroughputExtra};
 
-Figure ReduceMinima(const std::vector<uint32_t>& few, const std::vector<uint32_t>& many,
-                    double instructions) {
-    // The minimum of each loop on its own, then their difference: the fastest
-    // run of each is the one nothing else got into.
-    uint32_t bestFew = *std::min_element(few.begin(), few.end());
-    uint32_t bestMany = *std::min_element(many.begin(), many.end());
-    std::vector<double> single;
-    for (size_t i = 0; i < few.size() && i < many.size(); ++i)
-        single.push_back(CountToDouble(Difference(few[i], many[i])) / instructions);
-    return FigureOf(CountToDouble(Difference(bestFew, bestMany)) / instructions, single);
+PairFigure ReducePairRuns(const std::vector<PairRun>& runs, double instructions) {
+    const double chainAdds = static_cast<double>(kRunChainLong - kRunChainShort) * kCoreClockUnroll;
+    std::vector<double> ticks, clocks;
+    unsigned clean = 0;
+    for (const PairRun& run : runs) {
+        if (!run.clean) continue;
+        ++clean;
+        const double perInstruction = CountToDouble(Difference(run.few, run.many)) / instructions;
+        ticks.push_back(perInstruction);
+        clocks.push_back(perInstruction * chainAdds /
+                         CountToDouble(Difference(run.chainShort, run.chainLong)));
+    }
+    PairFigure figure{{NAN, NAN, NAN}, {NAN, NAN, NAN}};
+    const unsigned all = static_cast<unsigned>(runs.size());
+    if (RanClean(all, clean)) {
+        figure.ticks = FigureOf(Median(ticks), ticks);
+        figure.clocks = FigureOf(Median(clocks), clocks);
+    }
+    for (Figure* f : {&figure.ticks, &figure.clocks}) {
+        f->runs = all;
+        f->cleanRuns = clean;
+    }
+    return figure;
 }
 
-Figure TicksPerInstruction(const ChainPair& pair, unsigned repeats) {
+PairFigure TimePair(const ChainPair& pair, unsigned repeats) {
     if (repeats < 1) repeats = 1;
-    std::vector<uint32_t> few(repeats), many(repeats);
-    SavedPriorities saved = EnterPriorityScope();
-    WarmCore();
-    for (unsigned i = 0; i < repeats; ++i) {
-        few[i] = pair.few(kPreciseIterations);
-        many[i] = pair.many(kPreciseIterations);
-    }
-    LeavePriorityScope(saved);
-    return ReduceMinima(few, many,
-                        static_cast<double>(pair.extraPerIteration) * kPreciseIterations);
+    std::vector<PairRun> runs(repeats);
+    // The chains on either side of the pair: a run's core clock is the one
+    // its loops ran at, read in the same stretch.
+    for (PairRun& run : runs)
+        run.clean = RunClean(Tally::CarefulRuns, [&run, &pair] {
+            run.chainShort = CoreClockChain(kRunChainShort);
+            run.few = pair.few(kPreciseIterations);
+            run.many = pair.many(kPreciseIterations);
+            run.chainLong = CoreClockChain(kRunChainLong);
+        });
+    return ReducePairRuns(runs, static_cast<double>(pair.extraPerIteration) * kPreciseIterations);
 }
 
-Figure MeasureCounterMHz() {
-    // Intervals of the system's clock, each as long as it happens to be: the
-    // rate is ticks over the measured length, never over the asked one.
-    std::vector<double> rates;
-    for (unsigned i = 0; i < kCounterIntervals; ++i) {
-        CounterMark first = MarkCounter();
-        PlatformSleep(kCounterIntervalMs);
-        CounterMark last = MarkCounter();
-        rates.push_back(CounterMHzBetween(first, last));
-    }
-    // The upper middle, as this rate has always been taken (the count is odd
-    // today, where every median agrees).
+Figure CounterFigure(const std::vector<double>& rates) {
+    // The upper middle, as this rate has always been taken.
+    if (rates.empty()) return {NAN, NAN, NAN};
     return FigureOf(UpperMedian(rates), rates);
 }
 
-PreciseClocks MeasurePreciseClocks(unsigned repeats) {
-    PreciseClocks clocks;
-    clocks.repeats = repeats;
-    clocks.counterMHz = MeasureCounterMHz();
-    clocks.coreMHz = MeasureCoreClock();
-    return clocks;
+void MeasurePrecise(const Command& command, PreciseClocks& clocks, std::vector<PreciseFigure>& out) {
+    if (!command.precise) return;
+    SavedPriorities saved = RaisePriorities();
+    WarmCore();
+    clocks.coreMHz = CoreClockNow(Tally::CarefulRuns, Reduce::OverClean);
+    command.precise(clocks, out);
+    LeavePriorityScope(saved);
 }
 
 int PreciseDecimals(const std::string& unit) {
@@ -264,23 +290,23 @@ int PreciseDecimals(const std::string& unit) {
 
 namespace {
 
-// A time per instruction from its ticks: in ns, and in core clocks.
+// A time per instruction from its ticks, in ns, and in core clocks of the
+// runs' own moments; the spread is that of the runs in core clocks, which a
+// moving clock does not widen.
 PreciseFigure Time(const char* quantity, const ValueLine* beside, Reference reference,
                    const PreciseClocks& clocks, const ChainPair& pair) {
-    Figure ticks = TicksPerInstruction(pair, clocks.repeats);
-    double ns = ticks.value * 1000.0 / clocks.counterMHz.value;
-    return {quantity, beside, reference, ns, "ns", ns * clocks.coreMHz.value / 1000.0,
-            ticks.spreadPercent};
+    PairFigure f = TimePair(pair, clocks.repeats);
+    return {quantity, beside, reference, f.ticks.value * 1000.0 / clocks.counterMHz.value, "ns",
+            f.clocks.value, f.clocks.spreadPercent, f.clocks.runs, f.clocks.cleanRuns};
 }
 
 // A rate from the ticks of one instruction: instructions per microsecond,
 // and core clocks per instruction.
 PreciseFigure Rate(const char* quantity, const ValueLine* beside, Reference reference,
                    const char* unit, const PreciseClocks& clocks, const ChainPair& pair) {
-    Figure ticks = TicksPerInstruction(pair, clocks.repeats);
-    double rate = clocks.counterMHz.value / ticks.value;
-    return {quantity, beside, reference, rate, unit, clocks.coreMHz.value / rate,
-            ticks.spreadPercent};
+    PairFigure f = TimePair(pair, clocks.repeats);
+    return {quantity, beside, reference, clocks.counterMHz.value / f.ticks.value, unit,
+            f.clocks.value, f.clocks.spreadPercent, f.clocks.runs, f.clocks.cleanRuns};
 }
 
 // A latency of a one-clock instruction is one core clock; a throughput is
@@ -303,20 +329,20 @@ void PreciseOrAsm(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
 #endif
     out.push_back(Time("OR EBX, 0xAAAA latency", &kOrImmLine, kOneClock, c, kOrImmLatency));
 #if defined(__x86_64__)
-    out.push_back(Time("OR EBX, 0xAAAA throughput, 7 chains", &kOrImmLine, kOrImm, c, kOrImmThroughput));
+    out.push_back(Time("OR EBX, 0xAAAA throughput, 8 chains", &kOrImmLine, kOrImm, c, kOrImmThroughput));
 #else
     out.push_back(Time("OR EBX, 0xAAAA throughput, 5 chains", &kOrImmLine, kOrImm, c, kOrImmThroughput));
 #endif
     // Through memory, the store-forwarding latency: no one-clock reference.
     out.push_back(Time("OR [v], 0xAAAA latency", &kOrMemLine, kNone, c, kOrMemLatency));
-    out.push_back(Time("OR [v], 0xAAAA throughput, 4 dwords", &kOrMemLine, kOrMem, c, kOrMemThroughput));
+    out.push_back(Time("OR [v], 0xAAAA throughput, 16 dwords", &kOrMemLine, kOrMem, c, kOrMemThroughput));
 }
 
 void PreciseOrCompiled(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
     out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 latency", &kImmStatementLine, kOneClock, c,
                        kOrImmLatency));
 #if defined(__x86_64__)
-    out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 throughput, 7 chains", &kImmStatementLine,
+    out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 throughput, 8 chains", &kImmStatementLine,
                        kOrImm, c, kOrImmThroughput));
 #else
     out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 throughput, 5 chains", &kImmStatementLine,
@@ -333,29 +359,39 @@ void PreciseOrCompiled(const PreciseClocks& c, std::vector<PreciseFigure>& out) 
 #endif
 }
 
+// The counter's rows stand on its rate and the core's clock read at the
+// start of the scope; where that clock did not run clean, so do not the
+// counter's core clocks per tick.
 void PreciseFrequency(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
     const double core = c.coreMHz.value, counter = c.counterMHz.value;
+    const Figure& rate = c.counterMHz;
+    const Figure& clock = c.coreMHz;
     out.push_back({"counter rate over the measured interval", &kFrequencyLine,
-                   Reference::CounterMHz, counter, "MHz", core / counter,
-                   c.counterMHz.spreadPercent});
+                   Reference::CounterMHz, counter, "MHz", core / counter, rate.spreadPercent,
+                   rate.runs, rate.cleanRuns});
     out.push_back({"core clock", nullptr, Reference::SecondCoreMHz, core, "MHz", 1.0,
-                   c.coreMHz.spreadPercent});
+                   clock.spreadPercent, clock.runs, clock.cleanRuns});
 }
 
 void PreciseTakt(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
     const double core = c.coreMHz.value, counter = c.counterMHz.value;
+    const Figure& rate = c.counterMHz;
+    const Figure& clock = c.coreMHz;
     out.push_back({"counter period over the measured interval", &kTaktLine,
                    Reference::CounterPeriod, 1000.0 / counter, "ns", core / counter,
-                   c.counterMHz.spreadPercent});
+                   rate.spreadPercent, rate.runs, rate.cleanRuns});
     out.push_back({"core clock period", nullptr, Reference::SecondCorePeriod, 1000.0 / core, "ns",
-                   1.0, c.coreMHz.spreadPercent});
+                   1.0, clock.spreadPercent, clock.runs, clock.cleanRuns});
 }
 
+// Instructions per core clock straight from the runs' own clocks, not from a
+// rate and a clock read at two moments.
 void PreciseMips(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
     PreciseFigure rate = Rate("ADD/SUB chain", &kMipsLine, Reference::CoreMHz, "MIPS", c, kAddSub);
     out.push_back(rate);
     out.push_back({"ADD/SUB chain, instructions per core clock", nullptr, Reference::OnePerClock,
-                   rate.value / c.coreMHz.value, "per clock", rate.coreClocks, rate.spreadPercent});
+                   1.0 / rate.coreClocks, "per clock", rate.coreClocks, rate.spreadPercent, rate.runs,
+                   rate.cleanRuns});
 }
 
 void PreciseFlops(const PreciseClocks& c, std::vector<PreciseFigure>& out) {

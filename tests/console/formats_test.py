@@ -140,8 +140,19 @@ class FixedRun(unittest.TestCase):
                         reading["value"], reading["unit"], reading["clamped"])
             else:
                 values[("precise", r["round"], r["cpu"], r["name"], r["quantity"])] = (
-                    r["precise"], r["unit"], None)
+                    r["precise"], r["unit"], None, r["clean"])
         return values
+
+    def test_a_withheld_figure_is_null_and_not_clean_in_every_format(self):
+        withheld = [r for r in self.json if r["type"] == "precise" and not r["clean"]]
+        self.assertEqual([r["quantity"] for r in withheld], ["OR [v], 0xAAAA throughput, 16 dwords"])
+        self.assertEqual([withheld[0][k] for k in ("precise", "core_clocks", "spread_percent")], [None] * 3)
+        self.assertEqual(withheld[0]["designed"], 1.25e-3)  # the designed reading beside it stands
+        [row] = [r for r in self.csv if r["type"] == "precise" and r["clean"] == "false"]
+        self.assertEqual((row["quantity"], row["value"], row["core_clocks"]), (withheld[0]["quantity"], "", ""))
+        clean = {s.labels["quantity"]: s.value for s in self.families["zentorik_precise_clean"].samples}
+        self.assertEqual(clean[withheld[0]["quantity"]], 0)
+        self.assertEqual(sorted(clean.values()), [0, 1, 1, 1])
 
     def test_the_csv_reads_back_to_the_json_values(self):
         expected = self.json_values()
@@ -150,11 +161,16 @@ class FixedRun(unittest.TestCase):
             what = row["label"] if row["type"] == "block" else row["quantity"]
             value = float(row["value"]) if row["value"] else None
             clamped = {"true": True, "false": False, "": None}[row["clamped"]]
-            got[(row["type"], int(row["round"]), int(row["cpu"]), row["name"], what)] = (value, row["unit"], clamped)
+            key = (row["type"], int(row["round"]), int(row["cpu"]), row["name"], what)
+            got[key] = (value, row["unit"], clamped)
+            if row["type"] == "precise":
+                got[key] += ({"true": True, "false": False}[row["clean"]],)
+            else:
+                self.assertEqual(row["clean"], "", row)
         self.assertEqual(got.keys(), expected.keys())
-        for key, (value, unit, clamped) in expected.items():
+        for key, (value, unit, clamped, *clean) in expected.items():
             self.assertTrue(same(value, got[key][0]), (key, value, got[key]))
-            self.assertEqual((unit, clamped), got[key][1:], key)
+            self.assertEqual((unit, clamped, *clean), got[key][1:], key)
         self.assertEqual(len(self.csv), len(expected))  # one row a value
         spread = [r for r in self.csv if r["spread"]]
         self.assertEqual([(r["name"], float(r["spread"])) for r in spread], [("core-clock", 10.39707196101881)])
@@ -187,6 +203,12 @@ class FixedRun(unittest.TestCase):
             else:
                 suffix, factor = BASE[r["unit"]]
                 labels = tuple(sorted({"cpu": str(r["cpu"]), "command": r["name"], "quantity": r["quantity"]}.items()))
+                self.assertEqual(samples[("zentorik_precise_clean", labels)], 1 if r["clean"] else 0)
+                if not r["clean"]:  # withheld: NaN, as JSON's null
+                    for name in ("zentorik_precise_" + suffix, "zentorik_precise_core_clocks",
+                                 "zentorik_precise_spread_ratio"):
+                        self.assertTrue(math.isnan(samples[(name, labels)]), (name, labels))
+                    continue
                 self.assertTrue(math.isclose(samples[("zentorik_precise_" + suffix, labels)], r["precise"] * factor,
                                              rel_tol=1e-12), labels)
                 self.assertTrue(math.isclose(samples[("zentorik_precise_core_clocks", labels)], r["core_clocks"],

@@ -91,7 +91,7 @@ class Blocks(unittest.TestCase):
 
 class Precise(unittest.TestCase):
     ROW_KEYS = {"name", "cpu", "quantity", "designed", "precise", "unit", "core_clocks", "spread_percent",
-                "type", "round", "id", "k", "line", "label", "designed_unit"}
+                "type", "round", "id", "k", "line", "label", "designed_unit", "clean"}
 
     def test_rows_after_the_blocks_beside_the_designed_readings(self):
         objects = run("--json", "--precise=3", "mips", "core-clock", "takt")
@@ -100,6 +100,9 @@ class Precise(unittest.TestCase):
         self.assertTrue(rows)
         for row in rows:
             self.assertEqual(set(row), self.ROW_KEYS)
+            if not row["clean"]:  # withheld where the system let other work into most of its runs
+                self.assertEqual((row["precise"], row["core_clocks"], row["spread_percent"]), (None,) * 3, row)
+                continue
             self.assertGreater(row["precise"], 0, row)
             self.assertGreater(row["core_clocks"], 0, row)
             self.assertGreaterEqual(row["spread_percent"], 0, row)

@@ -295,7 +295,7 @@ TEST(LanguageChoice, EnglishMainJobSaysWhatEachLineMeasured) {
     EXPECT_EQ(lines[at], "");
     EXPECT_EQ(lines[at + 1].rfind("Frequency reads the time-stamp counter's rate (", 0), 0u) << lines[at + 1];
     EXPECT_NE(lines[at + 1].find("could not resolve"), std::string::npos);
-    EXPECT_EQ(lines[at + 2].rfind("Precise figures: each loop of a pair run 21 times", 0), 0u) << lines[at + 2];
+    EXPECT_EQ(lines[at + 2].rfind("Precise figures: each pair run 21 times", 0), 0u) << lines[at + 2];
     EXPECT_EQ(lines[at + 3].rfind("quantity", 0), 0u);
     // A careful row per figure of every command that has them.
     size_t figures = 0;

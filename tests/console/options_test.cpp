@@ -145,7 +145,7 @@ TEST_P(ValuedOption, RunsTheSameSpacedOrJoined) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValuedOption,
     ::testing::Values(Spelling{{"--precise", "5", "takt"}, {"--precise=5", "takt"}, 1,
-                               "each loop of a pair run 5 times"},
+                               "each pair run 5 times"},
                       Spelling{{"--repeat", "2", "core-clock"}, {"--repeat=2", "core-clock"}, 2, ""}));
 
 // The JSON objects themselves are read by Python's json module in
@@ -197,9 +197,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupt, ::testing::Values(Stop{SIGINT, 130}
 
 // A signal at each stage of a careful run: the stage under way finishes,
 // whatever was measured is written (careful figures included), and the one
-// line on standard error says what was left undone. The run: the careful
-// clocks (0.5 s of intervals), or-asm (about 0.5 s), or-asm's figures
-// (K = 5000: about half a second), takt and its figures.
+// line on standard error says what was left undone. The run: or-asm (about
+// 0.53 s), or-asm's figures (K = 5000: a few seconds), takt and its figures.
 struct CarefulStop {
     const char* label;
     int signal;
@@ -227,18 +226,23 @@ TEST_P(CarefulInterrupt, WritesWhatWasMeasuredAndSaysWhatWasNot) {
         if (records.empty() || records.back() != record) records.push_back(record);  // rows of one command as one
     }
     EXPECT_EQ(records, GetParam().records) << r.out;
-    for (const std::string& part : GetParam().said) EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    // The note is one line, the last; or-asm's designed readings may have
+    // been clamped, which its warning says on a line of its own before it.
+    std::vector<std::string> said = SplitLines(r.err);
+    ASSERT_FALSE(said.empty());
+    for (const std::string& part : GetParam().said) EXPECT_NE(said.back().find(part), std::string::npos) << r.err;
+    for (size_t i = 0; i + 1 < said.size(); ++i)
+        EXPECT_EQ(said[i].rfind("zentorik: warning: designed readings clamped", 0), 0u) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Stages, CarefulInterrupt,
     ::testing::Values(
-        // During the clocks: nothing measured, everything left.
-        CarefulStop{"int_in_the_clocks", SIGINT, 1, 150, {"context"},
-                    {"interrupted after 0 of 2 measurements", "2 measurements with their careful figures from or-asm in round 1 on CPU"}},
         // During or-asm: its block, not its figures, which had not begun.
-        CarefulStop{"term_in_a_measurement", SIGTERM, 1, 750, {"context", "block or-asm"},
+        CarefulStop{"int_in_a_measurement", SIGINT, 1, 150, {"context", "block or-asm"},
+                    {"after 1 of 2", "the careful figures of or-asm (round 1 on CPU",
+                     "1 measurement with its careful figures from takt"}},
+        CarefulStop{"term_in_a_measurement", SIGTERM, 1, 300, {"context", "block or-asm"},
                     {"after 1 of 2", "the careful figures of or-asm (round 1 on CPU",
                      "1 measurement with its careful figures from takt"}},
         // During or-asm's figures: they finish and are written.
@@ -321,13 +325,10 @@ TEST(Progress, StaysDrawnThroughTheCarefulStages) {
     options.stderrTerminal = true;
     RunResult r = RunZentorik({"--precise=2000", "or-asm"}, options);
     ASSERT_EQ(r.status, 0) << r.err;
-    const size_t clocks = r.err.find("0/1 done, now the careful figures' clocks, about ");
     const size_t measuring = r.err.find("0/1 done, now or-asm, about ");
     const size_t figures = r.err.find("1/1 done, now careful figures of or-asm, about ");
-    ASSERT_NE(clocks, std::string::npos) << r.err;
     ASSERT_NE(measuring, std::string::npos) << r.err;
     ASSERT_NE(figures, std::string::npos) << r.err;
-    EXPECT_LT(clocks, measuring);
     EXPECT_LT(measuring, figures);
 }
 

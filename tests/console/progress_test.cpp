@@ -67,47 +67,42 @@ INSTANTIATE_TEST_SUITE_P(
                       Left{876 * 3600 + 20 * 60, "36 d 12 h"},
                       Left{10000 * 86400.0 + 5 * 3600, "10000 d 05 h"}));
 
-// The time left counts every stage of a careful run: the clocks at each
-// CPU's start, each command, and each command's figures, the guesses of the
-// figures not yet measured scaled by how far off the measured ones were.
-TEST(TimeLeft, CountsTheCarefulStagesAndTheClocksOfEveryCpu) {
+// The time left counts every stage of a careful run: each command, and each
+// command's figures, the guesses of the figures not yet measured scaled by
+// how far off the measured ones were.
+TEST(TimeLeft, CountsTheCarefulStages) {
     using Stage = console::TimeLeft::Stage;
     const Command* freq = CommandNamed("frequency");
     const Command* clock = CommandNamed("core-clock");  // no careful figures of its own
     const std::vector<const Command*> commands = {freq, nullptr, clock};
     const double f = freq->ExpectedSeconds(), c = clock->ExpectedSeconds();
     const double guess = console::TimeLeft::kCarefulBaseSeconds + console::TimeLeft::kCarefulPerRunSeconds * 1000;
-    const double clocks = console::TimeLeft::kClocksSeconds;
 
-    // Without careful figures: the commands alone, as before.
+    // Without careful figures: the commands alone.
     console::TimeLeft plain(commands);
     EXPECT_DOUBLE_EQ(plain.Before(0, 2, 0), 2 * (f + c));
-    EXPECT_DOUBLE_EQ(plain.Before(0, 2, 0, Stage::Clocks), 2 * (f + c));
 
-    // K = 1000, two rounds on each of two CPUs: the clocks again on the second.
-    console::TimeLeft careful(commands, 1000, 2);
+    // K = 1000, four rounds.
+    console::TimeLeft careful(commands, 1000);
     const double round = f + guess + c;
     struct Case {
         size_t round, position;
         Stage stage;
         double left;
     } cases[] = {
-        {0, 0, Stage::Clocks, clocks + 4 * round + clocks},
-        {0, 0, Stage::Command, 4 * round + clocks},
-        {0, 0, Stage::Careful, guess + c + 3 * round + clocks},
-        {0, 2, Stage::Command, c + 3 * round + clocks},
-        {1, 2, Stage::Command, c + 2 * round + clocks},  // the second CPU's clocks start round 2
-        {2, 0, Stage::Clocks, clocks + 2 * round},
+        {0, 0, Stage::Command, 4 * round},
+        {0, 0, Stage::Careful, guess + c + 3 * round},
+        {0, 2, Stage::Command, c + 3 * round},
+        {1, 2, Stage::Command, c + 2 * round},
         {3, 2, Stage::Command, c},
     };
     for (const Case& k : cases)
         EXPECT_DOUBLE_EQ(careful.Before(k.round, 4, k.position, k.stage), k.left)
             << "round " << k.round << " position " << k.position;
 
-    // Measured: the clocks took 0.6 s, frequency's figures twice the guess.
-    careful.RecordClocks(0.6);
+    // Measured: frequency's figures took twice the guess.
     careful.RecordCareful(0, 2 * guess);
-    EXPECT_DOUBLE_EQ(careful.Before(2, 4, 0, Stage::Clocks), 0.6 + 2 * (f + 2 * guess + c));
+    EXPECT_DOUBLE_EQ(careful.Before(2, 4, 0), 2 * (f + 2 * guess + c));
 
     // Takt's figures not yet measured: guessed as off as frequency's were.
     const Command* takt = CommandNamed("takt");

@@ -2,7 +2,8 @@
 // its command line (json, csv or prometheus), so that a test can read the
 // same values back through each format's own parser. The values are the
 // ones a real machine rarely gives: clamped readings, an infinite rate, a
-// figure beside no value line, a reading that is not a number.
+// figure beside no value line, a reading that is not a number, a careful
+// figure withheld because most of its runs were disturbed.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,11 +45,16 @@ std::vector<console::Block> Blocks() {
 
 std::vector<console::PreciseRow> Rows() {
     std::vector<console::PreciseRow> rows;
-    PreciseFigure latency{"OR AL, BL latency", &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns", 0.9996, 0.07};
-    PreciseFigure clock{"core clock", nullptr, Reference::CoreMHz, 4307.008, "MHz", 1, 0.27};
+    PreciseFigure latency{"OR AL, BL latency", &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns", 0.9996, 0.07,
+                          21, 21};
+    PreciseFigure clock{"core clock", nullptr, Reference::CoreMHz, 4307.008, "MHz", 1, 0.27, 31, 30};
     PreciseFigure perClock{"ADD/SUB chain, instructions per core clock", nullptr, Reference::OnePerClock, 1.0047,
-                           "per clock", 0.9953, 0.036};
+                           "per clock", 0.9953, 0.036, 21, 11};
+    const double none = std::nan("");
+    PreciseFigure withheld{"OR [v], 0xAAAA throughput, 16 dwords", &kOrMemLine, Reference::OrMemThroughputClocks,
+                           none, "ns", none, none, 21, 10};
     rows.push_back({CommandNamed("or-asm"), 0.0, latency, 0, 1, 21});
+    rows.push_back({CommandNamed("or-asm"), 1.25e-3, withheld, 0, 1, 21});
     rows.push_back({CommandNamed("frequency"), std::nan(""), clock, 0, 1, 21});
     rows.push_back({CommandNamed("mips"), std::nan(""), perClock, 3, 1, 21});
     return rows;

@@ -171,4 +171,29 @@ TEST(Summary, ClampedReadingsAndRowsPerCpu) {
     EXPECT_EQ(console::Summary().Text().substr(0, 10), "value line");  // no cpu column unasked
 }
 
+// A careful figure whose runs were mostly disturbed reads "disturbed" where
+// its number would stand, with no spread, and a line under the table says
+// what that means; the designed reading beside it stands.
+TEST(PreciseText, AWithheldFigureReadsDisturbedAndIsExplainedOnce) {
+    const double none = std::nan("");
+    PreciseFigure clean{"OR AL, BL latency", &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns", 0.9996, 0.07, 21, 21};
+    PreciseFigure withheld{"OR AL, BL throughput, 8 chains", &kOrByteLine, Reference::OrByteThroughputClocks, none,
+                           "ns", none, none, 21, 10};
+    const Command* asmSuite = CommandNamed("or-asm");
+    for (bool both : {false, true}) {
+        std::vector<console::PreciseRow> rows = {{asmSuite, 0.0252, clean, 0, 1, 21}};
+        if (both) rows.push_back({asmSuite, 0.0252, withheld, 0, 1, 21});
+        const std::string text = console::PreciseText(rows, 21);
+        const size_t note = text.find("disturbed: the system let another process into most of the figure's runs");
+        EXPECT_EQ(note != std::string::npos, both) << text;
+        if (!both) continue;
+        const size_t row = text.find("or-asm: OR AL, BL throughput, 8 chains");
+        ASSERT_NE(row, std::string::npos) << text;
+        const std::string line = text.substr(row, text.find('\n', row) - row);
+        EXPECT_NE(line.find("0.0252  disturbed  ns"), std::string::npos) << line;
+        EXPECT_EQ(line.substr(line.size() - 2), " -") << line;
+        EXPECT_GT(note, row);
+    }
+}
+
 }  // namespace

@@ -31,9 +31,45 @@ protected:
         static double mhz = machine::CounterRateHz(1000) / 1e6;
         return mhz;
     }
-    // The core's clock by the benchmark's own chain of dependent ADDs.
-    static double CoreMHz() { return machine::CoreMHz(); }
 };
+
+// A designed measurement's readings, each with whether its pairs all ran
+// clean: a pair that never did is reported (the pairs' tally counts it, and
+// the console says so on standard error) and holds whatever ran inside it,
+// so a test holds the clean readings to the truth and the others to having
+// been reported.
+struct Reading {
+    double value;
+    bool clean;
+};
+
+// `measurement` (one value line) run `runs` times, with `after` called
+// straight after each, while the core is still at the clock the pair ran at.
+template <typename After>
+std::vector<Reading> ReadingsOf(void (*measurement)(), int runs, After after) {
+    std::vector<Reading> readings;
+    for (int run = 0; run < runs; ++run) {
+        const uint64_t unclean = PairsSoFar().unclean;
+        measurement();
+        after(run);
+        readings.push_back({recorder::Values().back(), PairsSoFar().unclean == unclean});
+    }
+    return readings;
+}
+
+std::vector<double> Clean(const std::vector<Reading>& readings) {
+    std::vector<double> clean;
+    for (const Reading& r : readings)
+        if (r.clean) clean.push_back(r.value);
+    std::sort(clean.begin(), clean.end());
+    return clean;
+}
+
+std::string Text(const std::vector<Reading>& readings) {
+    std::string text;
+    for (const Reading& r : readings) text += " " + std::to_string(r.value) + (r.clean ? "" : " (disturbed)");
+    return text;
+}
 
 TEST_F(MachineTest, EachMeasurementAppendsOneBlockAndLeavesTheMachineAsItWas) {
     for (size_t c = 0; c < kCommandCount; ++c) {
@@ -125,39 +161,50 @@ TEST_F(MachineTest, OrAsmStagesReadAboveZero) {
     }
 }
 
-// One dependent instruction per core clock: MIPS within a wide band of the
-// core's clock as a long ADD chain on an independent clock gives it. Counting
-// one extra instruction per iteration instead of two halves the reading.
+// One dependent instruction per core clock: MIPS against the core's clock
+// as the benchmark's ADD chain reads it straight after each pair, on the
+// same warm core, so a step of the clock between rounds moves both. The
+// designed loops are closed by LOOP, which hides up to a clock of the
+// baseline's chain on some cores, so MIPS reads up to a third above the
+// clock; counting one extra instruction per iteration instead of two halves
+// it.
 TEST_F(MachineTest, MipsFollowsTheCoreClock) {
-    double before = CoreMHz();
-    for (int run = 0; run < 3; ++run) TestMips();
-    double after = CoreMHz();
-    std::vector<double> v = recorder::Values();
-    ASSERT_EQ(v.size(), 3u);
-    std::sort(v.begin(), v.end());
-    double core = (before + after) / 2;
-    EXPECT_NEAR(v[1], core, 0.35 * core)
-        << "MIPS " << v[0] << " " << v[1] << " " << v[2] << "; core clock " << before << " and "
-        << after << " MHz";
+    std::vector<double> core(3);
+    machine::EnterAlternation();
+    std::vector<Reading> mips = ReadingsOf(TestMips, 3, [&core](int run) { core[run] = machine::CoreMHzNow(); });
+    machine::LeaveAlternation();
+    std::vector<Reading> ratios;
+    for (size_t i = 0; i < mips.size(); ++i) ratios.push_back({mips[i].value / core[i], mips[i].clean});
+    std::vector<double> clean = Clean(ratios);
+    if (clean.empty()) {
+        std::printf("every MIPS pair disturbed:%s\n", Text(mips).c_str());
+        return;
+    }
+    EXPECT_NEAR(clean[clean.size() / 2], 1.0, 0.35)
+        << "MIPS over the core's clock:" << Text(ratios) << "; MIPS" << Text(mips);
 }
 
-// The median of three readings: one reading is what a pair that never ran
-// clean left, however rarely that happens.
+// The median of the clean readings: one reading is what a pair that never
+// ran clean left, however rarely that happens.
 TEST_F(MachineTest, MipsIsOfTheOrderOfTheCounterRate) {
-    for (int run = 0; run < 3; ++run) TestMips();
-    std::vector<double> v = recorder::Values();
-    ASSERT_EQ(v.size(), 3u);
-    std::sort(v.begin(), v.end());
+    std::vector<Reading> mips = ReadingsOf(TestMips, 3, [](int) {});
+    std::vector<double> clean = Clean(mips);
+    if (clean.empty()) {
+        std::printf("every MIPS pair disturbed:%s\n", Text(mips).c_str());
+        return;
+    }
     // One dependent ADD or SUB per core clock; the core's clock may run from
     // well below to well above the counter's rate.
-    EXPECT_GT(v[1], CounterMHz() / 4) << v[0] << " " << v[1] << " " << v[2];
-    EXPECT_LT(v[1], CounterMHz() * 4) << v[0] << " " << v[1] << " " << v[2];
+    EXPECT_GT(clean[clean.size() / 2], CounterMHz() / 4) << Text(mips);
+    EXPECT_LT(clean[clean.size() / 2], CounterMHz() * 4) << Text(mips);
 }
 
 TEST_F(MachineTest, FlopsRunsAgainAndAgainWithAnEmptyX87Stack) {
     double rate = CounterMHz();
     for (int run = 0; run < 3; ++run) TestFlops();
+    const uint64_t unclean = PairsSoFar().unclean;
     TestMips();
+    const bool mipsClean = PairsSoFar().unclean == unclean;
     const std::vector<double>& v = recorder::Values();
     ASSERT_EQ(v.size(), 4u);
     EXPECT_EQ(machine::X87TagWord(), 0xFFFF);
@@ -171,19 +218,33 @@ TEST_F(MachineTest, FlopsRunsAgainAndAgainWithAnEmptyX87Stack) {
             EXPECT_NEAR(divisor, std::round(divisor), 0.02 * divisor + 0.02);
         }
     }
-    EXPECT_TRUE(std::isfinite(v[3]));
+    // A pair another process got into can read infinite; a clean one cannot.
+    EXPECT_TRUE(std::isfinite(v[3]) || !mipsClean);
 }
 
-// How often the run's pairs were timed again, for whoever reads the log: on
-// a quiet machine almost never, on a shared one as often as it is shared.
+// The machine tests run on one CPU wherever they are started (ctest starts
+// them unpinned): a migration between two cores of different clocks must
+// not fall between a figure and its reference, nor between the loops of a
+// pair. How often the run's pairs were timed again, for whoever reads the
+// log: on a quiet machine almost never, on a shared one as often as it is
+// shared.
 class PairTallyReport : public ::testing::Environment {
 public:
+    void SetUp() override {
+        const int cpu = machine::PinToThisCpu();
+        if (cpu < 0) std::printf("machine tests: cannot bind to one CPU; running unpinned\n");
+    }
     void TearDown() override {
         const PairTally& t = PairsSoFar();
+        const PairTally& c = CarefulRunsSoFar();
         std::printf("pairs of loops: %llu, timed again %llu times, %llu never ran clean\n",
                     static_cast<unsigned long long>(t.pairs),
                     static_cast<unsigned long long>(t.retimed),
                     static_cast<unsigned long long>(t.unclean));
+        std::printf("careful runs: %llu, timed again %llu times, %llu never ran clean\n",
+                    static_cast<unsigned long long>(c.pairs),
+                    static_cast<unsigned long long>(c.retimed),
+                    static_cast<unsigned long long>(c.unclean));
     }
 };
 ::testing::Environment* const kPairTallyReport =

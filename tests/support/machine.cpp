@@ -6,6 +6,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <sched.h>
 #include <time.h>
 #endif
 
@@ -22,6 +23,26 @@ uint64_t ReferenceNanoseconds() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC_RAW, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
+#endif
+}
+
+int PinToThisCpu() {
+#if defined(_WIN32)
+    // The thread's group and number within it; one bit of that group.
+    PROCESSOR_NUMBER number;
+    GetCurrentProcessorNumberEx(&number);
+    GROUP_AFFINITY affinity = {};
+    affinity.Group = number.Group;
+    affinity.Mask = static_cast<KAFFINITY>(1) << number.Number;
+    if (!SetThreadGroupAffinity(GetCurrentThread(), &affinity, nullptr)) return -1;
+    return number.Number;
+#else
+    const int cpu = sched_getcpu();
+    if (cpu < 0) return -1;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0 ? cpu : -1;
 #endif
 }
 

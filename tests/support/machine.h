@@ -19,6 +19,11 @@ double CounterRateHz(unsigned milliseconds);
 uint16_t X87TagWord();
 uint16_t X87ControlWord();
 
+// Binds the calling thread to the CPU it runs on now, so that a test's
+// figure and its reference never fall on two cores of different clocks; the
+// CPU's number, or -1 where the system would not say or bind.
+int PinToThisCpu();
+
 // Calls `measurement` with EBX (RBX) holding `pattern`; gives what the
 // register holds when the measurement has returned.
 uintptr_t CallWithBx(void (*measurement)(), uintptr_t pattern);

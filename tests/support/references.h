@@ -1,25 +1,65 @@
-// The machine tests' own references, measured as the measurements are: at
-// the priority a measurement raises to, in runs short enough that the best
-// of them is one that no other process sharing the CPU got into. A reference
-// read while the machine is busy must not read half the truth.
+// The machine tests' own references, and the one way a measured figure is
+// held against one: at the same moment. The core's clock moves by a quarter
+// or more as the other CPUs start or stop work, and what a throughput chain
+// gets of the core moves with whatever shares it; two figures measured a few
+// hundred milliseconds apart can differ by more than any band with nothing
+// wrong. So a figure and its reference alternate, round after round, in one
+// priority scope on a warm core, each in core clocks of its own moment where
+// it can be, and the median of the per-round ratios is what a test holds: a
+// step of the clock between two rounds moves both sides of a round alike.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "corechain.h"
 
 namespace machine {
 
-// The core's clock in MHz, by the benchmark's chain of dependent ADDs.
-double CoreMHz();
+// Seconds on the reference clock (machine.h), for the benchmark's chains.
+double ReferenceSeconds();
 
-// One x87 FADD's latency in ns, by the benchmark's non-popping FADD chain.
-double FaddNanoseconds();
+// References of the benchmark's chains (bench/corechain.h), timed on the
+// reference clock. No warm-up and no scope of their own: they run inside
+// Alternate's.
+double CoreMHzNow();                       // MHz
+double CorePeriodMicroseconds();           // 1 / CoreMHzNow()
+double OrThroughputClocks(bench::OrForm form);
+double FaddLatencyClocks();
+double FaddThroughputClocks();
 
-// One x87 FADD at the processor's throughput in ns, by the benchmark's seven
-// in-place FADD chains.
-double FaddThroughputNanoseconds();
+// The per-round ratios of a figure to its reference: a round whose figure
+// did not run clean (NaN) counts as disturbed and has no ratio.
+struct Ratios {
+    std::vector<double> ratios;
+    unsigned disturbed = 0;
+    double Median() const;  // NaN where every round was disturbed
+    std::string Text() const;  // "1.003 (0.998 1.001 ...), 0 disturbed", for a failure's message
+};
 
-// One OR of a form at the processor's throughput in ns, by the benchmark's
-// chains: more than the careful figures run, in a DEC/JNZ loop of its own.
-double OrThroughputNanoseconds(bench::OrForm form);
+// `rounds` rounds of figure() then reference(), in one priority scope after
+// one warm-up; the ratio figure() / reference() of each round.
+template <typename Figure, typename Reference>
+Ratios Alternate(int rounds, Figure figure, Reference reference);
+
+// The scope Alternate holds, for a test that opens it itself.
+void EnterAlternation();
+void LeaveAlternation();
+
+template <typename Figure, typename Reference>
+Ratios Alternate(int rounds, Figure figure, Reference reference) {
+    Ratios out;
+    EnterAlternation();
+    for (int round = 0; round < rounds; ++round) {
+        const double value = figure();
+        const double against = reference();
+        if (value == value)
+            out.ratios.push_back(value / against);
+        else
+            ++out.disturbed;
+    }
+    LeaveAlternation();
+    return out;
+}
 
 }  // namespace machine

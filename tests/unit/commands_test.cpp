@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "precise.h"
 #include "recorder.h"
 #include "texts.h"
 #include "zentorik.h"
@@ -132,10 +133,30 @@ TEST_F(CommandsTest, ASwitchedOutPairIsTimedAgainABoundedNumberOfTimes) {
     }
 }
 
+// Its chains are kCoreClockRepeats pairs, each asked whether it ran clean.
 TEST_F(CommandsTest, CoreClockTakesOneScopeWithoutASleptIntervalThenAppends) {
     CommandNamed("core-clock")->run();
-    EXPECT_EQ(Calls(), Concat({Scope({}), {"AddStr", "AddStr", "AddStr"}}));
+    Events pairs;
+    for (uint32_t i = 0; i < kCoreClockRepeats; ++i) pairs = Concat({pairs, kPair});
+    EXPECT_EQ(Calls(), Concat({Scope(pairs), {"AddStr", "AddStr", "AddStr"}}));
     EXPECT_EQ(recorder::Lines().front(), kCoreClockTitle);
+}
+
+// A disturbed pair of core-clock's chains is timed again after the settle
+// sleep, and one that never ran clean is counted as the designed pairs are:
+// its reading stands among the others.
+TEST_F(CommandsTest, CoreClockTimesADisturbedPairAgainAndCountsOneThatNeverRanClean) {
+    const PairTally before = PairsSoFar();
+    recorder::SwitchesAhead() = kPairAttempts + 2;
+    CommandNamed("core-clock")->run();
+    EXPECT_EQ(recorder::SwitchesAhead(), 0u);
+    EXPECT_EQ(PairsSoFar().pairs - before.pairs, kCoreClockRepeats);
+    EXPECT_EQ(PairsSoFar().retimed - before.retimed, kPairAttempts - 1 + 2);
+    EXPECT_EQ(PairsSoFar().unclean - before.unclean, 1u);
+    Events calls = Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Sleep 10"), static_cast<long>(1 + kPairAttempts - 1 + 2));
+    EXPECT_EQ(recorder::Lines().size(), 3u);
+    EXPECT_FALSE(recorder::Raised());
 }
 
 // One table for every front end: each name and menu identifier once, the

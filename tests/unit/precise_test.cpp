@@ -2,40 +2,105 @@
 // taken apart, the spread, and the counter's rate between two marks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "harness.h"
 #include "precise.h"
+#include "recorder.h"
+#include "zentorik.h"
 
 namespace {
 
-// The minimum of each loop on its own, then the difference: never the
-// minimum of the runs' own differences, which a slow baseline run drags low.
-TEST(ReduceMinima, DifferencesTheMinimumOfEachLoop) {
-    struct Case {
-        std::vector<uint32_t> few, many;
-        double instructions, figure;
-    } cases[] = {
-        {{1000}, {1400}, 100, 4.0},
-        {{1000, 900, 1200}, {2000, 2300, 1950}, 10, 105.0},  // 1950 - 900, not 1950 - 1200
-        {{500, 520}, {400, 420}, 1, 0.0},                    // no slower: 0, never wrapped
+// Per clean run, the loops' difference over the instructions, and the same
+// in core clocks by the run's own chains; the median of each over the clean
+// runs. A moving clock moves a run's ticks and its chains alike, so the
+// core clocks hold; a disturbed run is left out, and a figure whose runs
+// were mostly disturbed is withheld.
+TEST(ReducePairRuns, MedianOfTheCleanRunsInTicksAndInTheirOwnCoreClocks) {
+    const uint32_t chainAdds = (kRunChainLong - kRunChainShort) * kCoreClockUnroll;  // 60000
+    // 100 instructions a run. Run by run: 4, 5 and 6 ticks an instruction, at
+    // core clocks per tick of 1.5, 1.25 and 1.0: 6, 6.25 and 6 clocks.
+    auto run = [chainAdds](uint32_t few, uint32_t many, double clocksPerTick, bool clean) {
+        return PairRun{few, many, 1000, 1000 + static_cast<uint32_t>(chainAdds / clocksPerTick), clean};
     };
-    for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(ReduceMinima(c.few, c.many, c.instructions).value, c.figure);
+    PairFigure three = ReducePairRuns({run(1000, 1400, 1.5, true), run(900, 1400, 1.25, true),
+                                       run(1000, 1600, 1.0, true)},
+                                      100);
+    EXPECT_DOUBLE_EQ(three.ticks.value, 5.0);
+    EXPECT_DOUBLE_EQ(three.clocks.value, 6.0);
+    EXPECT_EQ(three.clocks.runs, 3u);
+    EXPECT_EQ(three.clocks.cleanRuns, 3u);
+    EXPECT_TRUE(RanClean(three.clocks));
+
+    // A disturbed run's reading, however far off, is not among them.
+    PairFigure left = ReducePairRuns({run(1000, 1400, 1.5, true), run(1000, 9000, 0.1, false),
+                                      run(1000, 1600, 1.0, true)},
+                                     100);
+    EXPECT_DOUBLE_EQ(left.ticks.value, 5.0);  // (4 + 6) / 2
+    EXPECT_DOUBLE_EQ(left.clocks.value, 6.0);
+    EXPECT_EQ(left.clocks.cleanRuns, 2u);
+
+    // Fewer clean runs than disturbed ones: withheld.
+    PairFigure withheld = ReducePairRuns({run(1000, 1400, 1.5, true), run(1000, 9000, 0.1, false),
+                                          run(1000, 9000, 0.1, false)},
+                                         100);
+    EXPECT_TRUE(std::isnan(withheld.ticks.value));
+    EXPECT_TRUE(std::isnan(withheld.clocks.value));
+    EXPECT_TRUE(std::isnan(withheld.clocks.spreadPercent));
+    EXPECT_FALSE(RanClean(withheld.clocks));
+    EXPECT_EQ(withheld.clocks.runs, 3u);
+    EXPECT_EQ(withheld.clocks.cleanRuns, 1u);
+
+    // No slower: 0, never wrapped.
+    EXPECT_DOUBLE_EQ(ReducePairRuns({run(500, 400, 1.0, true)}, 1).ticks.value, 0.0);
+}
+
+TEST(RanClean, AtLeastHalfTheRunsAndAtLeastOne) {
+    struct Case {
+        unsigned runs, clean;
+        bool stands;
+    } cases[] = {{1, 1, true}, {1, 0, false}, {2, 1, true}, {3, 1, false}, {3, 2, true},
+                 {21, 10, false}, {21, 11, true}, {0, 0, false}};
+    for (const Case& c : cases) EXPECT_EQ(RanClean(c.runs, c.clean), c.stands) << c.clean << " of " << c.runs;
 }
 
 // The core's clock from pairs of chain tick counts: the long chain's extra
-// ADDs over its extra ticks, at the counter's rate; the median of the pairs.
+// ADDs over its extra ticks, at the counter's rate; the median of the clean
+// pairs, or of every pair where the block's reading stands as taken.
 TEST(CoreClockFigure, MedianOfTheReadingsOfEachPair) {
     const double extraAdds = (kCoreClockLong - kCoreClockShort) * kCoreClockUnroll;  // 300000
     // At 2000 MHz, 240000 extra ticks read 2500 MHz.
-    Figure one = CoreClockFigure({10000}, {250000}, 2000.0);
+    Figure one = CoreClockFigure({{10000, 250000, true}}, 2000.0, Reduce::OverClean);
     EXPECT_DOUBLE_EQ(one.value, extraAdds * 2000.0 / 240000);
     EXPECT_DOUBLE_EQ(one.value, 2500.0);
     // Three pairs: 2500, 2400 and 3000 MHz; the median, not the fastest.
-    Figure three = CoreClockFigure({10000, 10000, 0}, {250000, 260000, 200000}, 2000.0);
-    EXPECT_DOUBLE_EQ(three.value, 2500.0);
-    EXPECT_NEAR(three.spreadPercent, (2750.0 - 2450.0) / 2500.0 * 100, 1e-9);
+    const std::vector<ChainRun> three = {{10000, 250000, true}, {10000, 260000, true}, {0, 200000, true}};
+    Figure median = CoreClockFigure(three, 2000.0, Reduce::OverClean);
+    EXPECT_DOUBLE_EQ(median.value, 2500.0);
+    EXPECT_NEAR(median.spreadPercent, (2750.0 - 2450.0) / 2500.0 * 100, 1e-9);
+    // One disturbed: left out of a careful figure, kept in the block's.
+    const std::vector<ChainRun> one_disturbed = {{10000, 250000, true}, {10000, 260000, false}, {0, 200000, true}};
+    EXPECT_DOUBLE_EQ(CoreClockFigure(one_disturbed, 2000.0, Reduce::OverClean).value, 2750.0);
+    EXPECT_DOUBLE_EQ(CoreClockFigure(one_disturbed, 2000.0, Reduce::OverAll).value, 2500.0);
+    // Two disturbed: withheld from a careful figure; the block's stands.
+    const std::vector<ChainRun> two = {{10000, 250000, true}, {10000, 260000, false}, {0, 200000, false}};
+    Figure careful = CoreClockFigure(two, 2000.0, Reduce::OverClean);
+    EXPECT_TRUE(std::isnan(careful.value));
+    EXPECT_EQ(careful.cleanRuns, 1u);
+    EXPECT_EQ(careful.runs, 3u);
+    EXPECT_DOUBLE_EQ(CoreClockFigure(two, 2000.0, Reduce::OverAll).value, 2500.0);
+}
+
+// The counter's rate across the designed intervals: the upper median of the
+// rates between their marks, and none where no interval has been slept.
+TEST(CounterFigure, UpperMedianOfTheIntervals) {
+    EXPECT_DOUBLE_EQ(CounterFigure({2445.40, 2445.41, 2445.39}).value, 2445.40);
+    EXPECT_DOUBLE_EQ(CounterFigure({2445.40, 2445.41}).value, 2445.41);
+    EXPECT_TRUE(std::isnan(CounterFigure({}).value));
+    EXPECT_TRUE(RanClean(CounterFigure({2445.4})));
 }
 
 // Each pair's count of extra instructions, as the copy counts and the bodies
@@ -43,16 +108,16 @@ TEST(CoreClockFigure, MedianOfTheReadingsOfEachPair) {
 // register forms' throughput chains are as wide as each build's registers.
 TEST(ChainPair, ExtraInstructionsFollowTheCopiesAndTheBody) {
 #if defined(__x86_64__)
-    const uint32_t orByte = 3 * 8, orImm = 1 * 7, orReg = 3 * 8;  // copies beyond few, chains
+    const uint32_t orByte = 8 * 8, orImm = 8 * 8, orReg = 8 * 8;  // copies beyond few, chains
 #else
-    const uint32_t orByte = 13 * 3, orImm = 3 * 5, orReg = 8 * 5;
+    const uint32_t orByte = 16 * 3, orImm = 8 * 5, orReg = 8 * 5;
 #endif
     const struct {
         const ChainPair* pair;
         uint32_t extra;
     } cases[] = {{&kOrByteLatency, 40}, {&kOrByteThroughput, orByte}, {&kOrImmLatency, 12},
                  {&kOrImmThroughput, orImm}, {&kOrRegLatency, 40},   {&kOrRegThroughput, orReg},
-                 {&kOrMemLatency, 8},    {&kOrMemThroughput, 8},  {&kAddSub, 48},
+                 {&kOrMemLatency, 8},    {&kOrMemThroughput, 4 * 16},  {&kAddSub, 48},
                  {&kFaddLatency, 18},    {&kFaddThroughput, 21}};
     for (const auto& c : cases) EXPECT_EQ(c.pair->extraPerIteration, c.extra);
 }
@@ -64,6 +129,62 @@ TEST(CounterMHzBetween, TicksPerMicrosecondOfTheMeasuredLength) {
     // An interval that ran long is read as long as it was.
     last.ns += 1000000;
     EXPECT_NEAR(CounterMHzBetween(first, last), 2445.4 / 1.01, 1e-9);
+}
+
+// The careful figures of a command, on the recording platform: one scope
+// raised without a settle sleep (the core has not slept since the block),
+// every run of the core's clock and of each pair marked before and asked
+// after whether the thread was switched out.
+TEST(MeasurePrecise, OneScopeWithoutASettleSleepEachRunAskedWhetherItRanClean) {
+    recorder::Reset();
+    recorder::ResetPriorities();
+    PreciseClocks clocks{CounterFigure({2445.4}), {NAN, NAN, NAN}, 3};
+    std::vector<PreciseFigure> figures;
+    MeasurePrecise(*CommandNamed("mips"), clocks, figures);
+    std::vector<std::string> expected = {"GetPriorityClass", "GetThreadPriority", "SetPriorityClass 256",
+                                         "SetThreadPriority 15"};
+    for (uint32_t i = 0; i < kCoreClockRepeats + 3; ++i) {
+        expected.push_back("MarkThread");
+        expected.push_back("MarkThread");
+    }
+    expected.push_back("SetThreadPriority 0");
+    expected.push_back("SetPriorityClass 32");
+    EXPECT_EQ(recorder::Events(), expected);
+    ASSERT_EQ(figures.size(), 2u);
+    for (const PreciseFigure& f : figures) {
+        EXPECT_EQ(f.runs, 3u);
+        EXPECT_EQ(f.cleanRuns, 3u);
+        EXPECT_TRUE(std::isfinite(f.value)) << f.quantity;
+    }
+    EXPECT_EQ(clocks.coreMHz.runs, kCoreClockRepeats);
+    EXPECT_TRUE(RanClean(clocks.coreMHz));
+}
+
+// A disturbed run is timed again after the settle sleep, up to kPairAttempts
+// attempts; one that never ran clean is left out, and a figure whose runs
+// were mostly left out is withheld, never read off the disturbed ones.
+TEST(TimePair, DisturbedRunsAreTimedAgainAndAFigureOfMostlyDisturbedRunsIsWithheld) {
+    struct Case {
+        unsigned switches, clean;
+        bool stands;
+    } cases[] = {{0, 3, true}, {2, 3, true}, {kPairAttempts, 2, true}, {2 * kPairAttempts, 1, false},
+                 {3 * kPairAttempts, 0, false}};
+    for (const Case& c : cases) {
+        recorder::Reset();
+        const PairTally before = CarefulRunsSoFar();
+        recorder::SwitchesAhead() = c.switches;
+        PairFigure f = TimePair(kAddSub, 3);
+        recorder::SwitchesAhead() = 0;
+        EXPECT_EQ(f.clocks.cleanRuns, c.clean) << c.switches;
+        EXPECT_EQ(RanClean(f.clocks), c.stands) << c.switches;
+        EXPECT_EQ(std::isfinite(f.clocks.value), c.stands) << c.switches;
+        EXPECT_EQ(std::isfinite(f.ticks.value), c.stands) << c.switches;
+        const uint64_t retimed = c.switches - (3 - c.clean);  // the last attempt of a run is not timed again
+        EXPECT_EQ(CarefulRunsSoFar().retimed - before.retimed, retimed) << c.switches;
+        EXPECT_EQ(CarefulRunsSoFar().unclean - before.unclean, 3 - c.clean) << c.switches;
+        const auto sleeps = std::count(recorder::Events().begin(), recorder::Events().end(), "Sleep 10");
+        EXPECT_EQ(static_cast<uint64_t>(sleeps), retimed) << c.switches;
+    }
 }
 
 }  // namespace
