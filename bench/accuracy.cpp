@@ -31,7 +31,9 @@
 #include "reference.h"
 #include "report.h"
 #include "stats.h"
+#include "corechain.h"
 #include "formulas.h"
+#include "harness.h"
 
 namespace {
 
@@ -317,7 +319,23 @@ struct PreciseReading {
     const Command* command;
     PreciseFigure figure;
     double designed;
+    double referenceClocks;  // the reference in core clocks measured beside it, or NaN
 };
+
+// A reference in core clocks measured now, on a core held warm in a raised
+// scope, by the benchmark's chains: NaN for one that is not in core clocks.
+double ReferenceClocksNow(Reference against) {
+    switch (against) {
+        case Reference::OneCoreClock: return 1.0;
+        case Reference::FaddLatencyClocks: return bench::FaddLatencyClocks(Seconds);
+        case Reference::FaddThroughputClocks: return bench::FaddThroughputClocks(Seconds);
+        case Reference::OrByteThroughputClocks: return bench::OrThroughputClocks(bench::OrForm::Byte, Seconds);
+        case Reference::OrImmThroughputClocks: return bench::OrThroughputClocks(bench::OrForm::Imm, Seconds);
+        case Reference::OrRegThroughputClocks: return bench::OrThroughputClocks(bench::OrForm::Reg, Seconds);
+        case Reference::OrMemThroughputClocks: return bench::OrThroughputClocks(bench::OrForm::Mem, Seconds);
+        default: return NAN;
+    }
+}
 
 // The careful figures of one round, measured in this process by the same
 // procedures the console's --precise runs, each command's in a scope of its
@@ -332,6 +350,16 @@ void MeasurePreciseRound(unsigned repeats, double counterMHz, size_t run, const 
         if (!command->precise) continue;
         std::vector<PreciseFigure> figures;
         MeasurePrecise(*command, clocks, figures);
+        // Each figure's reference straight after the command's figures, in
+        // core clocks of its own moment: what a throughput chain gets of the
+        // core moves with whatever runs on the core's other half, and a
+        // reference of another moment would judge the figure by that.
+        SavedPriorities saved = RaisePriorities();
+        WarmCore();
+        std::vector<double> references;
+        for (const PreciseFigure& f : figures) references.push_back(ReferenceClocksNow(f.reference));
+        LeavePriorityScope(saved);
+        size_t at = 0;
         for (const PreciseFigure& f : figures) {
             int line = command->LineIndex(f.beside);
             double designed = NAN;
@@ -339,7 +367,7 @@ void MeasurePreciseRound(unsigned repeats, double counterMHz, size_t run, const 
                 if (b.run == run && b.warm && b.command == command && line >= 0 &&
                     static_cast<size_t>(line) < b.values.size())
                     designed = b.values[static_cast<size_t>(line)];
-            round.push_back({command, f, designed});
+            round.push_back({command, f, designed, references[at++]});
         }
     }
     rounds.push_back(round);
@@ -547,19 +575,23 @@ void TableOfPreciseFigures(std::ostream& md, const std::vector<std::vector<Preci
                            const References& used) {
     md << "\nCareful figures (--precise=" << kPreciseRepeats
        << "), measured each round in this process by the core's own procedures, after the two "
-          "programs' runs; the designed reading is that round's, with the warm-up:\n\n"
+          "programs' runs; the designed reading is that round's, with the warm-up; a figure in core "
+          "clocks is held against the benchmark's reference measured straight after it, in core "
+          "clocks of that moment, and its error is the median of the rounds' ratios:\n\n"
           "| quantity | unit | designed: median | precise: median | minimum | maximum | spread of a "
           "round (median) | core clocks (median) | reference | error of the median |\n"
           "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|\n";
     if (!precise.empty()) {
         for (size_t row = 0; row < precise.front().size(); ++row) {
-            std::vector<double> designed, values, spreads, clocks;
+            std::vector<double> designed, values, spreads, clocks, references, ratios;
             for (const std::vector<PreciseReading>& round : precise) {
                 if (row >= round.size()) continue;
                 designed.push_back(round[row].designed);
                 values.push_back(round[row].figure.value);
                 spreads.push_back(round[row].figure.spreadPercent);
                 clocks.push_back(round[row].figure.coreClocks);
+                references.push_back(round[row].referenceClocks);
+                ratios.push_back(round[row].figure.coreClocks / round[row].referenceClocks);
             }
             const PreciseReading& first = precise.front()[row];
             const std::string unit = first.figure.unit;
@@ -568,7 +600,12 @@ void TableOfPreciseFigures(std::ostream& md, const std::vector<std::vector<Preci
                        cl = Describe(clocks);
             const Reference against = first.figure.reference;
             const bool inClocks = InCoreClocks(against);
-            double reference = ReferenceValue(against, used);
+            // In core clocks: the median of the references measured beside
+            // each round's figure, and the error the median of the rounds'
+            // own ratios. Otherwise the references before and after the runs.
+            double reference = inClocks ? Describe(references).median : ReferenceValue(against, used);
+            double error = inClocks ? Describe(ratios).median - 1.0
+                                    : bench::RelativeError(v.median, reference);
             md << "| " << Cell(std::string(first.command->name) + ": " + first.figure.quantity) << " | "
                << unit << " | " << (ds.finite ? Number(ds.median, d) : "—") << " | "
                << Number(v.median, d) << " | " << Number(v.minimum, d) << " | " << Number(v.maximum, d)
@@ -577,13 +614,12 @@ void TableOfPreciseFigures(std::ostream& md, const std::vector<std::vector<Preci
                        ? Number(reference, inClocks ? 3 : d) + (inClocks ? " clocks" : "") + " (" +
                              ReferenceName(against) + ")"
                        : "—")
-               << " | " << Percent(bench::RelativeError(inClocks ? cl.median : v.median, reference), true)
-               << " |\n";
+               << " | " << Percent(error, true) << " |\n";
         }
     }
-    md << "\nCore clocks: for a time, the figure over the period of the core-clock the same round "
-          "read just before; for the counter's rate and period, core clocks per counter tick; for a "
-          "rate, core clocks per instruction.\n";
+    md << "\nCore clocks: for a time or a rate, core clocks per instruction by the ADD chains timed "
+          "beside each run of the figure's pair; for the counter's rate and period, core clocks per "
+          "counter tick by the core's clock read at the start of the command's figures.\n";
 }
 
 // The references themselves, and the designed clock readings against the

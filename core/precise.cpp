@@ -73,6 +73,14 @@ constexpr uint32_t Count(const char* body, const char* mnemonic) {
 // designed frame's: ECX loaded from N before the first counter read, the
 // start reading stored inside the timed region, the closing read straight
 // after the branch.
+#define CAREFUL_LOOP_BEGIN        \
+    ".p2align 6\n\t"              \
+    "movl %[n], %%ecx\n\t"        \
+    "rdtsc\n\t"                   \
+    "movl %%eax, %[lo]\n\t"       \
+    "movl %%edx, %[hi]\n\t"       \
+    ".p2align 6\n"                \
+    "1:\n\t"
 #define CAREFUL_LOOP_END          \
     "decl %%ecx\n\t"              \
     "jnz 1b\n\t"                  \
@@ -99,7 +107,7 @@ constexpr uint32_t Count(const char* body, const char* mnemonic) {
 #define PRECISE_WIDE_CHAIN(name, copies, body)                                                \
     __attribute__((noinline, aligned(64))) uint32_t name(uint32_t iterations) {               \
         Counter counter;                                                                      \
-        asm volatile(TIMED_LOOP_BEGIN ".rept " #copies "\n\t" body ".endr\n\t" CAREFUL_LOOP_END \
+        asm volatile(CAREFUL_LOOP_BEGIN ".rept " #copies "\n\t" body ".endr\n\t" CAREFUL_LOOP_END \
                      : COUNTER_OPERANDS(counter)                                              \
                      : [n] "m"(iterations)                                                    \
                      : "eax", "ebx", "ecx", "edx", "esi", "edi", WIDE_CLOBBERS "cc", "memory"); \

@@ -15,6 +15,11 @@ ctest --test-dir build/linux --output-on-failure
 # nothing keeps the other processes out of a pair but its re-timing.
 echo "== Linux machine tests under load, unprivileged"
 bash tests/load/machine-tests.sh --load --as nobody build/linux
+# And beside a parallel build of the project on every CPU, as on a
+# developer's machine: compilers starting and ending move the core's clock
+# and share the cores.
+echo "== Linux machine tests beside a parallel build"
+bash tests/load/machine-tests.sh --beside-build build/linux
 
 # (Windows builds under Wine: the 32-bit and 64-bit .exe builds, their core
 # and machine tests, and the UI tests of zentorik.exe on an Xvfb display of
@@ -40,6 +45,8 @@ for build in win32 win64; do
   # re-timing of a disturbed pair keeps the readings.
   echo "== $build machine tests under Wine, under load"
   bash tests/load/machine-tests.sh --load "build/$build"
+  echo "== $build machine tests under Wine, beside a parallel build"
+  bash tests/load/machine-tests.sh --beside-build "build/$build"
 done
 wine_session_stop
 trap - EXIT

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Runs one build's machine tests pinned to one CPU, quiet or under load
-# (tests/load/under-load.sh), and says how often its pairs were timed again.
-#   machine-tests.sh [--load] [--as USER] [--repeat N] [--cpu N] BUILD-TREE
+# Runs one build's machine tests pinned to one CPU, quiet, under load
+# (tests/load/under-load.sh: spinners sharing the CPU) or beside a parallel
+# build of the project (tests/load/beside-build.sh: the core's clock moving
+# as compilers start and end on every CPU), and says how often its pairs were
+# timed again.
+#   machine-tests.sh [--load | --beside-build] [--as USER] [--repeat N] [--cpu N] BUILD-TREE
 # BUILD-TREE is build/linux, build/win32 or build/win64; a Windows build's
 # tests run under Wine (WINEPREFIX as the caller set it, else the one
 # scripts/test.sh makes, build/wine). --as runs them as an unprivileged
@@ -10,10 +13,11 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-load=0 user="" repeat=1 cpu=""
+load=0 build=0 user="" repeat=1 cpu=""
 while [ $# -gt 0 ]; do
   case $1 in
     --load) load=1; shift ;;
+    --beside-build) build=1; shift ;;
     --as) user=$2; shift 2 ;;
     --repeat) repeat=$2; shift 2 ;;
     --cpu) cpu=$2; shift 2 ;;
@@ -21,7 +25,8 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-[ $# -eq 1 ] || { echo "usage: machine-tests.sh [--load] [--as USER] [--repeat N] [--cpu N] BUILD-TREE" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: machine-tests.sh [--load | --beside-build] [--as USER] [--repeat N] [--cpu N] BUILD-TREE" >&2; exit 2; }
+[ "$load$build" != 11 ] || { echo "machine-tests: --load and --beside-build are two rounds; give one" >&2; exit 2; }
 tree=$(cd "$1" && pwd)
 
 # The last CPU this may use: the tests share it with the load, as a
@@ -39,5 +44,6 @@ if [ -n "$user" ]; then
   command=(setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups --reset-env -- "${command[@]}")
 fi
 [ "$load" = 1 ] && command=(bash "$here/under-load.sh" "${command[@]}")
-echo "machine-tests: $(basename "$tree") on CPU $cpu$([ "$load" = 1 ] && echo ", under load")$([ -n "$user" ] && echo ", as $user"), $repeat run(s)" >&2
+[ "$build" = 1 ] && command=(bash "$here/beside-build.sh" --tree "$(dirname "$tree")/load-build-$(basename "$tree")" "${command[@]}")
+echo "machine-tests: $(basename "$tree") on CPU $cpu$([ "$load" = 1 ] && echo ", under load")$([ "$build" = 1 ] && echo ", beside a parallel build")$([ -n "$user" ] && echo ", as $user"), $repeat run(s)" >&2
 exec "${command[@]}"

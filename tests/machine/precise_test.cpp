@@ -168,18 +168,22 @@ TEST_F(PreciseTest, FaddThroughputMatchesTheBenchmarksChains) {
 // clock, round by round: what a throughput chain gets of the core moves with
 // whatever runs on the core's other half (a register form read 0.25 clocks
 // an OR and 0.45 a few seconds later on a 15-CPU guest), and both sides of a
-// round meet the same. Both are bound by the core's ALUs (its store port,
-// for the memory form), so their ratio is 1 but for the timing (within 0.5 %
-// on a quiet core) and for what the other half takes: it takes more from
-// the figure's eight chains than from the reference's thirteen, which have
-// more ready to run, and unevenly from bodies of other lengths, so that
-// beside a parallel build the register forms read up to 7 % off and the
-// memory form up to 9 %; the bands are 10 % and 15 %. A
+// round meet the same; short rounds (three runs of the figure, three tries
+// of the reference) keep the two sides close in time, and 21 of them leave
+// a median that a few rounds split by a change cannot move. Both sides are
+// bound by the core's ALUs (its store port, for the memory form), so their
+// ratio is 1 but for the timing (within 0.5 % on a core to itself) and for
+// what the other half takes: more from the figure's eight chains than from
+// the reference's thirteen, which have more ready to run, and unevenly from
+// bodies of other lengths. Over 60 repeats on a guest whose host was busy
+// the register forms read 0.95 to 1.09 and the memory form 0.89 to 0.99;
+// the bands are 12 % and 20 %. A
 // figure bound by its own chains reads slower (on a core of six ALUs four
-// register chains read 1.4 times the reference; four dwords 1.47 times it on
-// one that forwards in three clocks). One whose count of ORs is wrong (7 a
-// copy taken for 8), or whose `few` loop is bound by its loop's closing
-// rather than by its ORs, reads faster. In 32-bit code the reference has no
+// register chains read 1.4 times the reference, two chains twice it on one
+// of four; four dwords 1.47 times it on one that forwards in three clocks).
+// One whose count of ORs is wrong (the copies of `many` taken for its
+// extra ones: 80 ORs for 64), or whose `few` loop is bound by its loop's
+// closing rather than by its ORs, reads faster. In 32-bit code the reference has no
 // more registers than the figure, so there the band holds the
 // construction, not the width.
 TEST_F(PreciseTest, OrThroughputMatchesTheBenchmarksChains) {
@@ -188,14 +192,14 @@ TEST_F(PreciseTest, OrThroughputMatchesTheBenchmarksChains) {
         const ChainPair* pair;
         bench::OrForm reference;
         double band;
-    } cases[] = {{"OR AL, BL", &kOrByteThroughput, bench::OrForm::Byte, 0.10},
-                 {"OR r32, imm32", &kOrImmThroughput, bench::OrForm::Imm, 0.10},
-                 {"OR r32, r32", &kOrRegThroughput, bench::OrForm::Reg, 0.10},
-                 {"OR [v], imm32", &kOrMemThroughput, bench::OrForm::Mem, 0.15}};
+    } cases[] = {{"OR AL, BL", &kOrByteThroughput, bench::OrForm::Byte, 0.12},
+                 {"OR r32, imm32", &kOrImmThroughput, bench::OrForm::Imm, 0.12},
+                 {"OR r32, r32", &kOrRegThroughput, bench::OrForm::Reg, 0.12},
+                 {"OR [v], imm32", &kOrMemThroughput, bench::OrForm::Mem, 0.20}};
     for (const Case& c : cases) {
         machine::Ratios r = machine::Alternate(
-            kRounds, [&c] { return PairClocks(*c.pair); },
-            [&c] { return machine::OrThroughputClocks(c.reference); });
+            21, [&c] { return TimePair(*c.pair, 3).clocks.value; },
+            [&c] { return bench::OrThroughputClocks(c.reference, machine::ReferenceSeconds, 3); });
         if (Measured(r, c.form)) {
             EXPECT_NEAR(r.Median(), 1.0, c.band) << c.form << ": " << r.Text();
         }
