@@ -10,9 +10,9 @@
 namespace console {
 
 constexpr unsigned kDefaultPrecise = 21;
-// The careful report of the main job (no command named): each loop of a pair
-// run as many times as --precise runs them: the whole main job takes 3.9 s
-// here (3.1 s without the report), well within 8 s.
+// The careful report of the main job (no command named): each pair run as
+// many times as --precise runs them: the whole main job takes 3.2 s here
+// (3.1 s without the report), well within 8 s.
 constexpr unsigned kMainJobPrecise = kDefaultPrecise;
 constexpr unsigned kMaxPrecise = 10000;
 

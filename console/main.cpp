@@ -275,6 +275,7 @@ private:
         clocks_.counterMHz = CounterFigure(counterRates_);
         std::vector<PreciseFigure> figures;
         MeasurePrecise(*command, clocks_, figures);
+        if (RanClean(clocks_.coreMHz)) coreMHz_ = clocks_.coreMHz.value;
         for (const PreciseFigure& f : figures) {
             int line = command->LineIndex(f.beside);
             double designed = line >= 0 && static_cast<size_t>(line) < block.values.size()
@@ -347,7 +348,7 @@ private:
                "(%.1f MHz, core-clock); a designed reading of 0 or \"inf\" means the method "
                "could not resolve that instruction on this processor, and the figures below are "
                "what it takes.\n"),
-            clocks_.counterMHz.value, clocks_.coreMHz.value);
+            clocks_.counterMHz.value, coreMHz_);
     }
 
     const console::Arguments& args_;
@@ -369,6 +370,7 @@ private:
     Step stoppedBefore_{}, carefulSkipped_{};
     PreciseClocks clocks_{};
     std::vector<double> counterRates_;  // MHz, between the marks around each interval on this CPU
+    double coreMHz_ = NAN;  // the core's clock of the last careful scope that read it clean
     std::vector<console::PreciseRow> precise_;
 };
 

@@ -176,6 +176,20 @@ class FixedRun(unittest.TestCase):
         self.assertEqual([(r["name"], float(r["spread"])) for r in spread], [("core-clock", 10.39707196101881)])
         self.assertEqual({r["k"] for r in self.csv if r["type"] == "precise"}, {"21"})
 
+    def test_cells_with_a_quote_a_comma_and_a_line_break_read_back_whole(self):
+        # RFC 4180: such a cell is quoted and its quotes doubled; Python's csv
+        # reads it back to the very text, and the row keeps its every column.
+        odd = [r for r in self.csv if r["name"] == 'odd, "quoted"']
+        self.assertEqual([r["type"] for r in odd], ["block", "precise"])
+        self.assertEqual(odd[0]["label"], 'odd, "quoted" 1: a "quoted" OR, then\r\na new line')
+        self.assertEqual(odd[1]["quantity"], 'OR "AL", BL,\r\nlatency')
+        self.assertEqual(odd[1]["label"], odd[0]["label"])
+        header = next(csv.reader(io.StringIO(output("csv", program=RENDER), newline="")))
+        self.assertTrue(all(None not in r and len(r) == len(header) for r in self.csv))
+        # and the same texts as Prometheus labels, escaped
+        quantities = {s.labels["quantity"] for s in self.families["zentorik_precise_seconds"].samples}
+        self.assertIn('OR "AL", BL,\r\nlatency', quantities)
+
     def test_the_exposition_parses_back_to_the_json_values_in_base_units(self):
         samples = {}
         for family in self.families.values():

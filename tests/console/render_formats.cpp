@@ -19,6 +19,13 @@ namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();
 
+// A command of texts that a CSV cell must quote (a comma, quotes, a CR/LF)
+// and a Prometheus label must escape: a fleet that feeds a label, a brand
+// or an error text of its own through a format meets them.
+const ValueLine kOddLine{"a \"quoted\" OR, then\r\na new line", "ns", "%1.4f", Clamp::Time, Reference::None};
+const Command kOddCommand{"odd, \"quoted\"", kNoMenuItem, nullptr, nullptr, nullptr, nullptr,
+                          {&kOddLine, nullptr, nullptr}, 1, 1, 0};
+
 std::vector<console::Block> Blocks() {
     std::vector<console::Block> blocks;
     auto add = [&](const char* name, std::vector<double> values, int cpu, size_t round,
@@ -40,6 +47,13 @@ std::vector<console::Block> Blocks() {
     add("flops", {std::nan("")}, 0, 1);
     add("core-clock", {4279.920783528809}, 0, 1, 10.39707196101881);
     add("takt", {0.385}, 3, 1);  // another CPU
+    console::Block odd;
+    odd.command = &kOddCommand;
+    odd.lines = {"title, \"quoted\"", ""};
+    odd.values = {0.5};
+    odd.cpu = 0;
+    odd.round = 1;
+    blocks.push_back(odd);
     return blocks;
 }
 
@@ -57,6 +71,8 @@ std::vector<console::PreciseRow> Rows() {
     rows.push_back({CommandNamed("or-asm"), 1.25e-3, withheld, 0, 1, 21});
     rows.push_back({CommandNamed("frequency"), std::nan(""), clock, 0, 1, 21});
     rows.push_back({CommandNamed("mips"), std::nan(""), perClock, 3, 1, 21});
+    PreciseFigure odd{"OR \"AL\", BL,\r\nlatency", &kOddLine, Reference::OneCoreClock, 0.25, "ns", 1.0, 0.5, 21, 21};
+    rows.push_back({&kOddCommand, 0.5, odd, 0, 1, 21});
     return rows;
 }
 

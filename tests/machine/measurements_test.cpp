@@ -222,6 +222,21 @@ TEST_F(MachineTest, FlopsRunsAgainAndAgainWithAnEmptyX87Stack) {
     EXPECT_TRUE(std::isfinite(v[3]) || !mipsClean);
 }
 
+// The warm-up brings the core to its working clock after each settle sleep;
+// cut short, the designed readings are taken on a slow core again, and no
+// other test would see it. Its 6,000,000 dependent one-clock ADDs cannot
+// take less than a millisecond below 6 GHz, nor half of one below 12: a
+// lower bound, which a busy machine can only lengthen. (That it runs before
+// each pair, the disassembly check holds.)
+TEST_F(MachineTest, TheWarmUpSpinsMillionsOfCoreClocks) {
+    for (int run = 0; run < 3; ++run) {
+        const uint64_t start = machine::ReferenceNanoseconds();
+        WarmCore();
+        const uint64_t ns = machine::ReferenceNanoseconds() - start;
+        EXPECT_GT(ns, 500000u) << "the warm-up took " << ns << " ns";
+    }
+}
+
 // The machine tests run on one CPU wherever they are started (ctest starts
 // them unpinned): a migration between two cores of different clocks must
 // not fall between a figure and its reference, nor between the loops of a
