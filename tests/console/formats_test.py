@@ -152,7 +152,7 @@ class FixedRun(unittest.TestCase):
         self.assertEqual((row["quantity"], row["value"], row["core_clocks"]), (withheld[0]["quantity"], "", ""))
         clean = {s.labels["quantity"]: s.value for s in self.families["zentorik_precise_clean"].samples}
         self.assertEqual(clean[withheld[0]["quantity"]], 0)
-        self.assertEqual(sorted(clean.values()), [0, 1, 1, 1])
+        self.assertEqual(sorted(clean.values()), [0, 1, 1, 1, 1])
 
     def test_the_csv_reads_back_to_the_json_values(self):
         expected = self.json_values()
