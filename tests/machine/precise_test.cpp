@@ -91,9 +91,12 @@ TEST_F(PreciseTest, CounterRateAcrossADesignedIntervalMatchesTheSystemClock) {
 }
 
 // An OR on registers, chained, costs one core clock on every x86 of the last
-// decades: through the test's own clock, and through the runs' own chains. A
-// chain counted wrong (40 ORs taken for 48), or not dependent, reads a
-// fraction of it; 10 % is room for the timing alone.
+// decades: through the test's own clock, and through the runs' own chains,
+// both chains of one-clock instructions on the same core at the same moment,
+// so 5 % is room for the timing alone (they read within 1.2 %, quiet or
+// beside a build). A chain counted wrong (40 ORs taken for 48), or not
+// dependent, reads a fraction of it; the runs' chains counted wrong (64 ADDs
+// an iteration taken for 60) read 7 % off.
 TEST_F(PreciseTest, OrLatencyIsOneCoreClock) {
     struct Case {
         const char* form;
@@ -104,11 +107,11 @@ TEST_F(PreciseTest, OrLatencyIsOneCoreClock) {
         machine::Ratios r = machine::Alternate(
             kRounds, [&c] { return PairMicroseconds(*c.pair); }, machine::CorePeriodMicroseconds);
         if (Measured(r, c.form)) {
-            EXPECT_NEAR(r.Median(), 1.0, 0.10) << c.form << ": " << r.Text();
+            EXPECT_NEAR(r.Median(), 1.0, 0.05) << c.form << ": " << r.Text();
         }
         machine::Ratios own = machine::Alternate(kRounds, [&c] { return PairClocks(*c.pair); }, [] { return 1.0; });
         if (Measured(own, (std::string(c.form) + ", own clocks").c_str())) {
-            EXPECT_NEAR(own.Median(), 1.0, 0.10) << c.form << ": " << own.Text();
+            EXPECT_NEAR(own.Median(), 1.0, 0.05) << c.form << ": " << own.Text();
         }
     }
 }
@@ -207,16 +210,16 @@ TEST_F(PreciseTest, OrThroughputMatchesTheBenchmarksChains) {
 }
 
 // The ADD/SUB chain of MIPS runs one instruction per core clock, through the
-// test's own clock and through the runs' own chains.
+// test's own clock and through the runs' own chains, as the OR latencies do.
 TEST_F(PreciseTest, AddSubChainRunsOneInstructionPerClock) {
     machine::Ratios r =
         machine::Alternate(kRounds, [] { return PairMicroseconds(kAddSub); }, machine::CorePeriodMicroseconds);
     if (Measured(r)) {
-        EXPECT_NEAR(r.Median(), 1.0, 0.10) << r.Text();
+        EXPECT_NEAR(r.Median(), 1.0, 0.05) << r.Text();
     }
     machine::Ratios own = machine::Alternate(kRounds, [] { return PairClocks(kAddSub); }, [] { return 1.0; });
     if (Measured(own, "own clocks")) {
-        EXPECT_NEAR(own.Median(), 1.0, 0.10) << own.Text();
+        EXPECT_NEAR(own.Median(), 1.0, 0.05) << own.Text();
     }
 }
 
