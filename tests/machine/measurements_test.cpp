@@ -167,15 +167,20 @@ TEST_F(MachineTest, OrAsmStagesReadAboveZero) {
 // designed loops are closed by LOOP, which hides up to a clock of the
 // baseline's chain on some cores, so MIPS reads up to a third above the
 // clock; counting one extra instruction per iteration instead of two halves
-// it.
+// it. The designed pair's two loops run a few milliseconds apart, and where
+// the core's clock moves between them (beside a parallel build it drops by
+// up to 60 % for a while) the reading is off by as much: 0.91 to 1.21 of the
+// clock in 75 readings beside a build, and once two of three in a row at 2.6.
+// The median of five clean readings stands for them.
 TEST_F(MachineTest, MipsFollowsTheCoreClock) {
-    std::vector<double> core(3);
+    std::vector<double> core(5);
     machine::EnterAlternation();
-    std::vector<Reading> mips = ReadingsOf(TestMips, 3, [&core](int run) { core[run] = machine::CoreMHzNow(); });
+    std::vector<Reading> mips = ReadingsOf(TestMips, 5, [&core](int run) { core[run] = machine::CoreMHzNow(); });
     machine::LeaveAlternation();
     std::vector<Reading> ratios;
     for (size_t i = 0; i < mips.size(); ++i) ratios.push_back({mips[i].value / core[i], mips[i].clean});
     std::vector<double> clean = Clean(ratios);
+    if (std::getenv("ZENTORIK_RATIOS")) std::printf("mips ratios:%s\n", Text(ratios).c_str());
     if (clean.empty()) {
         std::printf("every MIPS pair disturbed:%s\n", Text(mips).c_str());
         return;

@@ -60,9 +60,11 @@ TEST_F(PreciseTest, CoreClockFollowsTheTestsOwnChain) {
         kRounds, [] { return CoreClockNow(Tally::CarefulRuns, Reduce::OverClean).value; }, machine::CoreMHzNow);
     if (!Measured(r, "core clock")) return;
     EXPECT_NEAR(r.Median(), 1.0, 0.03) << r.Text();
+    // The block's spread is the pairs' own, which a clock moving under them
+    // widens (50 % beside a parallel build): a number, never negative.
     Figure clock = MeasureCoreClock();
+    EXPECT_TRUE(std::isfinite(clock.spreadPercent));
     EXPECT_GE(clock.spreadPercent, 0.0);
-    EXPECT_LT(clock.spreadPercent, 10.0);
 }
 
 TEST_F(PreciseTest, CoreClockBlockIsATitleAndOneValue) {
@@ -178,9 +180,13 @@ TEST_F(PreciseTest, FaddThroughputMatchesTheBenchmarksChains) {
 // ratio is 1 but for the timing (within 0.5 % on a core to itself) and for
 // what the other half takes: more from the figure's eight chains than from
 // the reference's thirteen, which have more ready to run, and unevenly from
-// bodies of other lengths. Over 60 repeats on a guest whose host was busy
-// the register forms read 0.95 to 1.09 and the memory form 0.89 to 0.99;
-// the bands are 12 % and 20 %. A
+// bodies of other lengths. Where the other half swings from round to round
+// the rounds disagree among themselves (an interquartile range of 34 % and a
+// median of 1.34, once in a hundred runs on a guest whose host was busy),
+// and such a comparison is made again (machine::Steady). Over 200 runs,
+// quiet and beside a parallel build, the steady comparisons of the register
+// forms read within 8 %, and the memory form's, whose bodies the other half
+// slows unevenly, 0.85 to 1.04; the bands are 12 % and 20 %. A
 // figure bound by its own chains reads slower (on a core of six ALUs four
 // register chains read 1.4 times the reference, two chains twice it on one
 // of four; four dwords 1.47 times it on one that forwards in three clocks).
@@ -200,12 +206,18 @@ TEST_F(PreciseTest, OrThroughputMatchesTheBenchmarksChains) {
                  {"OR r32, r32", &kOrRegThroughput, bench::OrForm::Reg, 0.12},
                  {"OR [v], imm32", &kOrMemThroughput, bench::OrForm::Mem, 0.20}};
     for (const Case& c : cases) {
-        machine::Ratios r = machine::Alternate(
-            21, [&c] { return TimePair(*c.pair, 3).clocks.value; },
-            [&c] { return bench::OrThroughputClocks(c.reference, machine::ReferenceSeconds, 3); });
-        if (Measured(r, c.form)) {
-            EXPECT_NEAR(r.Median(), 1.0, c.band) << c.form << ": " << r.Text();
+        machine::Ratios r = machine::Steady(0.15, 5, [&c] {
+            return machine::Alternate(
+                21, [&c] { return TimePair(*c.pair, 3).clocks.value; },
+                [&c] { return bench::OrThroughputClocks(c.reference, machine::ReferenceSeconds, 3); });
+        });
+        if (!Measured(r, c.form)) continue;
+        if (r.Spread() > 0.15) {
+            std::printf("%s: the core was shared too unevenly to judge in %u attempts: %s\n", c.form,
+                        r.attempts, r.Text().c_str());
+            continue;
         }
+        EXPECT_NEAR(r.Median(), 1.0, c.band) << c.form << ": " << r.Text();
     }
 }
 

@@ -26,6 +26,14 @@ double Ratios::Median() const {
     return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
 }
 
+double Ratios::Spread() const {
+    if (ratios.size() < 2) return 0;
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    return (sorted[(3 * n) / 4] - sorted[n / 4]) / Median();
+}
+
 std::string Ratios::Text() const {
     char number[32];
     std::snprintf(number, sizeof number, "%.4f", Median());
@@ -34,7 +42,9 @@ std::string Ratios::Text() const {
         std::snprintf(number, sizeof number, "%s%.4f", i ? " " : "", ratios[i]);
         text += number;
     }
-    return text + "), " + std::to_string(disturbed) + " disturbed";
+    std::snprintf(number, sizeof number, "%.1f", 100 * Spread());
+    return text + "), " + std::to_string(disturbed) + " disturbed, spread " + number + " %, attempt " +
+           std::to_string(attempts);
 }
 
 namespace {

@@ -33,7 +33,9 @@ double FaddThroughputClocks();
 struct Ratios {
     std::vector<double> ratios;
     unsigned disturbed = 0;
+    unsigned attempts = 1;  // comparisons made until one was steady (Steady)
     double Median() const;  // NaN where every round was disturbed
+    double Spread() const;  // the interquartile range of the ratios over their median
     std::string Text() const;  // "1.003 (0.998 1.001 ...), 0 disturbed", for a failure's message
 };
 
@@ -41,6 +43,23 @@ struct Ratios {
 // one warm-up; the ratio figure() / reference() of each round.
 template <typename Figure, typename Reference>
 Ratios Alternate(int rounds, Figure figure, Reference reference);
+
+// A comparison whose rounds disagree among themselves by more than
+// `spread` (Ratios::Spread) was made while the core was shared too unevenly
+// to judge by its median: one that the core's other half swung from round
+// to round read 1.34 with an interquartile range of 34 %, where steady ones
+// read within 8 %. `compare` is made again, up to `attempts` times, until
+// one is steady; the last is given, with how many were made.
+template <typename Compare>
+Ratios Steady(double spread, unsigned attempts, Compare compare) {
+    Ratios r;
+    for (unsigned attempt = 1; attempt <= attempts; ++attempt) {
+        r = compare();
+        r.attempts = attempt;
+        if (!r.ratios.empty() && r.Spread() <= spread) break;
+    }
+    return r;
+}
 
 // The scope Alternate holds, for a test that opens it itself.
 void EnterAlternation();
