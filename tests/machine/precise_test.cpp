@@ -52,14 +52,16 @@ protected:
 
 // Two chains of one-clock ADDs of other constructions (the core's in the
 // designed frame on the counter, the benchmark's on the reference clock) read
-// the same clock: their ratio is 1 but for the chains' few hundred ticks of
-// timing noise, and 3 % is room for that. Counting the core's chain wrong
-// (60 ADDs an iteration taken for 64, say) reads 6 % off.
+// the same clock: their ratio is 1 but for the chains' timing and for the
+// clock moving in the few milliseconds between the two sides of a round,
+// which put a median up to 2.3 % off in a hundred runs; the band is 5 %.
+// Counting the core's chain wrong (64 ADDs an iteration taken for 60) reads
+// 6.7 % off.
 TEST_F(PreciseTest, CoreClockFollowsTheTestsOwnChain) {
     machine::Ratios r = machine::Alternate(
         kRounds, [] { return CoreClockNow(Tally::CarefulRuns, Reduce::OverClean).value; }, machine::CoreMHzNow);
     if (!Measured(r, "core clock")) return;
-    EXPECT_NEAR(r.Median(), 1.0, 0.03) << r.Text();
+    EXPECT_NEAR(r.Median(), 1.0, 0.05) << r.Text();
     // The block's spread is the pairs' own, which a clock moving under them
     // widens (50 % beside a parallel build): a number, never negative.
     Figure clock = MeasureCoreClock();
