@@ -285,15 +285,25 @@ TEST_P(Progress, OnATerminalForMoreThanOneMeasurement) {
         EXPECT_EQ(r.err, "");
         return;
     }
-    EXPECT_NE(r.err.find("0/2 done, now takt"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("1/2 done, now frequency"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find('\n'), std::string::npos) << "redrawn in place, not line by line";
+    // The run's warnings come after the line is cleared, whole lines of
+    // their own (on a busy machine, that the CPU was shared; the terminal
+    // ends each with CR LF).
+    std::string progress = r.err;
+    const size_t warnings = progress.find("zentorik: warning: ");
+    if (warnings != std::string::npos) {
+        for (const std::string& line : SplitLines(progress.substr(warnings)))
+            EXPECT_TRUE(line.empty() || line.rfind("zentorik: warning: ", 0) == 0) << r.err;
+        progress.erase(warnings);
+    }
+    EXPECT_EQ(progress.back(), '\r');
+    EXPECT_NE(progress.find("0/2 done, now takt"), std::string::npos) << r.err;
+    EXPECT_NE(progress.find("1/2 done, now frequency"), std::string::npos) << r.err;
+    EXPECT_EQ(progress.find('\n'), std::string::npos) << "redrawn in place, not line by line";
     // Cleared at the end: blanks over the last text, back at the line's start.
-    ASSERT_GE(r.err.size(), 2u);
-    EXPECT_EQ(r.err.back(), '\r');
-    size_t previous = r.err.rfind('\r', r.err.size() - 2);
+    ASSERT_GE(progress.size(), 2u);
+    size_t previous = progress.rfind('\r', progress.size() - 2);
     ASSERT_NE(previous, std::string::npos);
-    std::string last = r.err.substr(previous + 1, r.err.size() - previous - 2);
+    std::string last = progress.substr(previous + 1, progress.size() - previous - 2);
     EXPECT_FALSE(last.empty());
     EXPECT_EQ(last.find_first_not_of(' '), std::string::npos) << last;
 }
