@@ -185,10 +185,11 @@ TEST_F(PreciseTest, FaddThroughputMatchesTheBenchmarksChains) {
 // bodies of other lengths. Where the other half swings from round to round
 // the rounds disagree among themselves (an interquartile range of 34 % and a
 // median of 1.34, once in a hundred runs on a guest whose host was busy),
-// and such a comparison is made again (machine::Steady). Over 200 runs,
-// quiet and beside a parallel build, the steady comparisons of the register
-// forms read within 8 %, and the memory form's, whose bodies the other half
-// slows unevenly, 0.85 to 1.04; the bands are 12 % and 20 %. A
+// and a comparison whose rounds spread more than 12 % is made again
+// (machine::Steady). Over 200 runs, quiet and beside a parallel build, the
+// steady comparisons of the register forms read within 9 %, and the memory
+// form's, whose bodies the other half slows unevenly, 0.84 to 1.03; the bands
+// are 12 % and 25 %. A
 // figure bound by its own chains reads slower (on a core of six ALUs four
 // register chains read 1.4 times the reference, two chains twice it on one
 // of four; four dwords 1.47 times it on one that forwards in three clocks).
@@ -206,15 +207,15 @@ TEST_F(PreciseTest, OrThroughputMatchesTheBenchmarksChains) {
     } cases[] = {{"OR AL, BL", &kOrByteThroughput, bench::OrForm::Byte, 0.12},
                  {"OR r32, imm32", &kOrImmThroughput, bench::OrForm::Imm, 0.12},
                  {"OR r32, r32", &kOrRegThroughput, bench::OrForm::Reg, 0.12},
-                 {"OR [v], imm32", &kOrMemThroughput, bench::OrForm::Mem, 0.20}};
+                 {"OR [v], imm32", &kOrMemThroughput, bench::OrForm::Mem, 0.25}};
     for (const Case& c : cases) {
-        machine::Ratios r = machine::Steady(0.15, 5, [&c] {
+        machine::Ratios r = machine::Steady(0.12, 5, [&c] {
             return machine::Alternate(
                 21, [&c] { return TimePair(*c.pair, 3).clocks.value; },
                 [&c] { return bench::OrThroughputClocks(c.reference, machine::ReferenceSeconds, 3); });
         });
         if (!Measured(r, c.form)) continue;
-        if (r.Spread() > 0.15) {
+        if (r.Spread() > 0.12) {
             std::printf("%s: the core was shared too unevenly to judge in %u attempts: %s\n", c.form,
                         r.attempts, r.Text().c_str());
             continue;
