@@ -1,9 +1,11 @@
 // The careful figures beside the designed readings. Each figure is a pair of
 // timed loops in the designed frame that differ only in how many copies of
-// the instruction under test the body holds: the frame, LOOP and whatever
-// the counter reads cost cancel in the difference. Each loop of the pair runs
-// `repeats` times on a warm core; the minimum of each loop is taken on its
-// own and the two minima are differenced.
+// the instruction under test the body holds: the frame, the loop's closing
+// and whatever the counter reads cost cancel in the difference. The pair runs
+// `repeats` times on a warm core, each run between two core-clock chains, so
+// that it carries the core clocks of its own moment; a run the system
+// switched the thread out of is run again; the figure is the median of the
+// clean runs.
 #include <algorithm>
 #include <cmath>
 #include <vector>

@@ -1,9 +1,10 @@
 // The careful measurements beside the designed ones: the core's real clock,
 // and for each command a sound figure of what its designed reading is meant
 // to show. They share the designed ones' timed-loop frame; they differ in
-// how they use it: a warm core, long unrolled chains, each loop of a pair
-// repeated and the minimum of each loop taken on its own before the two are
-// differenced, and intervals whose length is read from the system's clock.
+// how they use it: a warm core, long unrolled chains, each pair repeated with
+// the core's clock read beside every run and the median of the runs taken in
+// core clocks of their own moments, every run asked whether it ran clean, and
+// the counter's rate over intervals whose length the system's clock gives.
 #pragma once
 
 #include <cstdint>
