@@ -95,12 +95,14 @@ TEST_F(PreciseTest, CounterRateAcrossADesignedIntervalMatchesTheSystemClock) {
 }
 
 // An OR on registers, chained, costs one core clock on every x86 of the last
-// decades: through the test's own clock, and through the runs' own chains,
-// both chains of one-clock instructions on the same core at the same moment,
-// so 5 % is room for the timing alone (they read within 1.2 %, quiet or
-// beside a build). A chain counted wrong (40 ORs taken for 48), or not
-// dependent, reads a fraction of it; the runs' chains counted wrong (64 ADDs
-// an iteration taken for 60) read 7 % off.
+// decades: through the test's own clock, a chain of the benchmark's timed
+// beside it, within 5 % (they read within 2.6 %, quiet or beside a build);
+// and through the runs' own chains, within 8 %, as the two chains of a run
+// can lose unequal shares of their cycles to a thread on the core's other
+// half (one run in a hundred read 4.4 % off under Wine, which no raise keeps
+// other work off the core for). A chain counted wrong (40 ORs taken for 48),
+// or not dependent, reads a fraction of it. (The runs' chains counted wrong,
+// 64 ADDs an iteration taken for 60, the figures' arithmetic test holds.)
 TEST_F(PreciseTest, OrLatencyIsOneCoreClock) {
     struct Case {
         const char* form;
@@ -115,7 +117,7 @@ TEST_F(PreciseTest, OrLatencyIsOneCoreClock) {
         }
         machine::Ratios own = machine::Alternate(kRounds, [&c] { return PairClocks(*c.pair); }, [] { return 1.0; });
         if (Measured(own, (std::string(c.form) + ", own clocks").c_str())) {
-            EXPECT_NEAR(own.Median(), 1.0, 0.05) << c.form << ": " << own.Text();
+            EXPECT_NEAR(own.Median(), 1.0, 0.08) << c.form << ": " << own.Text();
         }
     }
 }
@@ -234,7 +236,7 @@ TEST_F(PreciseTest, AddSubChainRunsOneInstructionPerClock) {
     }
     machine::Ratios own = machine::Alternate(kRounds, [] { return PairClocks(kAddSub); }, [] { return 1.0; });
     if (Measured(own, "own clocks")) {
-        EXPECT_NEAR(own.Median(), 1.0, 0.05) << own.Text();
+        EXPECT_NEAR(own.Median(), 1.0, 0.08) << own.Text();
     }
 }
 
