@@ -226,13 +226,17 @@ TEST_P(CarefulInterrupt, WritesWhatWasMeasuredAndSaysWhatWasNot) {
         if (records.empty() || records.back() != record) records.push_back(record);  // rows of one command as one
     }
     EXPECT_EQ(records, GetParam().records) << r.out;
-    // The note is one line, the last; or-asm's designed readings may have
-    // been clamped, which its warning says on a line of its own before it.
+    // The note is one line, the last. Before it may stand what the run says
+    // of its readings, a line each: or-asm's clamped ones, or a pair that
+    // never ran clean (under Wine, which passes no raise on).
     std::vector<std::string> said = SplitLines(r.err);
     ASSERT_FALSE(said.empty());
     for (const std::string& part : GetParam().said) EXPECT_NE(said.back().find(part), std::string::npos) << r.err;
     for (size_t i = 0; i + 1 < said.size(); ++i)
-        EXPECT_EQ(said[i].rfind("zentorik: warning: designed readings clamped", 0), 0u) << r.err;
+        EXPECT_TRUE(said[i].rfind("zentorik: warning: designed readings clamped", 0) == 0 ||
+                    (said[i].rfind("zentorik: or-asm: ", 0) == 0 &&
+                     said[i].find("the reading stands as taken") != std::string::npos))
+            << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
