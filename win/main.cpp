@@ -30,9 +30,13 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
 
     case WM_SIZE:
         // Whatever the reason of the change, the list box takes the whole
-        // client area (an empty one while the window is minimised).
+        // client area (an empty one while the window is minimised). It is
+        // told to repaint: a list box only moved draws nothing of what the
+        // move uncovers, so a grown window showed the lines cut at the old
+        // width and blank rows below the old height, and one restored from
+        // the taskbar (where the list box had no size) only its first line.
         GetClientRect(hwnd, &Rect);
-        MoveWindow(hList, 0, 0, Rect.right, Rect.bottom, FALSE);
+        MoveWindow(hList, 0, 0, Rect.right, Rect.bottom, TRUE);
         return 0;
 
     case WM_PAINT: {
