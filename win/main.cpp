@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "resource.h"
+#include "results.h"
 #include "shell.h"
 #include "zentorik.h"
 
@@ -54,6 +55,13 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         RunCommand(LOWORD(wParam));
         return 0;
 
+    case WM_CONTEXTMENU:
+        // A right-click on the list (or Shift+F10 there): copy and save.
+        // Elsewhere, as on the caption, the system's own menu.
+        if (reinterpret_cast<HWND>(wParam) != hList) break;
+        ShowResultsMenu(hwnd, hList, lParam);
+        return 0;
+
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
@@ -101,6 +109,9 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int iCmdShow) {
 
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0)) {
+        // Ctrl+C and Ctrl+S are carried out before the list box could take
+        // the letter as the start of a line to search for.
+        if (HandleResultsKey(hwnd, hList, msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
