@@ -154,7 +154,11 @@ def check_windows(c, folder, tree, version):
         with open(os.path.join(REPO, "LICENSE"), "rb") as f:
             c.expect(z.read(f"{top}/LICENSE.txt") == f.read().replace(b"\n", b"\r\n"),
                      f"{name}: LICENSE.txt is not LICENSE with CRLF line ends")
-        readme = z.read(f"{top}/README.txt").decode("utf-8")
+        raw_readme = z.read(f"{top}/README.txt")
+        # Notepad takes a text without a byte order mark for the ANSI code
+        # page, and shows the menu's Russian names as other letters.
+        c.expect(raw_readme.startswith(b"\xef\xbb\xbf"), f"{name}: README.txt has no UTF-8 byte order mark")
+        readme = raw_readme.decode("utf-8-sig")
         c.expect(readme.count("\n") == readme.count("\r\n"), f"{name}: README.txt has bare LF line ends")
         c.expect(f"Zentorik {version} for Windows ({bits}-bit)" in readme and "@" not in readme,
                  f"{name}: README.txt does not name version {version}, {bits}-bit")

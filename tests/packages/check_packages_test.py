@@ -185,6 +185,13 @@ def deb_without_licence(folder):
 def deb_wrong_version(folder):
     deb_edit(folder, lambda root: deb_control(root, lambda t: t.replace("\nVersion: ", "\nVersion: 0.")))
 
+def readme_without_bom(folder):
+    def strip(entries):
+        name = next(n for n in entries if n.endswith("/README.txt"))
+        entries[name] = entries[name].removeprefix(b"\xef\xbb\xbf")
+    rewrite_zip(one(folder, "win64.zip"), strip)
+    resum(folder)
+
 
 class SpoiltPackages(unittest.TestCase):
     def test_each_fault_is_named(self):
@@ -204,7 +211,8 @@ class SpoiltPackages(unittest.TestCase):
         ]
         if "--windows" in ARGS:
             cases += [(extra_file, "holds"), (unstripped_exe, "is not the tested"),
-                      (console_left_out, "holds"), (unstripped_console, "is not the tested")]
+                      (console_left_out, "holds"), (unstripped_console, "is not the tested"),
+                      (readme_without_bom, "README.txt has no UTF-8 byte order mark")]
         with tempfile.TemporaryDirectory() as tmp:
             for spoil, message in cases:
                 with self.subTest(spoil.__name__):
