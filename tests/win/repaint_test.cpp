@@ -63,19 +63,32 @@ void LeaveScreenshot(const ui::App& app, const std::string& name) {
               0);
 }
 
-// The list box drawn again from nothing: what it shows when it shows what it
-// holds.
-Picture Redrawn(const ui::App& app) {
-    RedrawWindow(app.list(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
-    return Shot(app);
-}
-
 size_t Differing(const Picture& a, const Picture& b) {
     if (a.width != b.width || a.height != b.height || a.gray.size() != b.gray.size())
         return static_cast<size_t>(-1);
     size_t n = 0;
     for (size_t i = 0; i < a.gray.size(); ++i) n += a.gray[i] != b.gray[i];
     return n;
+}
+
+// The picture once two in a row agree: on a busy machine the screen can
+// take longer than one look to show what the window drew. A list box that
+// leaves a stale picture leaves it for good, so this hides no fault.
+Picture Settled(const ui::App& app) {
+    Picture last = Shot(app);
+    for (int look = 0; look < 5; ++look) {
+        Picture next = Shot(app);
+        if (Differing(last, next) == 0) break;
+        last = next;
+    }
+    return last;
+}
+
+// The list box drawn again from nothing: what it shows when it shows what it
+// holds.
+Picture Redrawn(const ui::App& app) {
+    RedrawWindow(app.list(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    return Settled(app);
 }
 
 // A list of results too long for the window at any size here, each change
@@ -116,7 +129,7 @@ TEST(Repaint, TheListDrawsWhatItHoldsAfterEveryChangeOfSize) {
         } else {
             app.ResizeClient(step.width, step.rows * line);
         }
-        Picture shown = Shot(app);
+        Picture shown = Settled(app);
         LeaveScreenshot(app, step.file);
         Picture fresh = Redrawn(app);
         ASSERT_FALSE(fresh.gray.empty());

@@ -105,6 +105,38 @@ BOOL CALLBACK FindDialog(HWND hwnd, LPARAM data) {
     return FALSE;
 }
 
+BOOL CALLBACK FindMenu(HWND hwnd, LPARAM data) {
+    Found* found = reinterpret_cast<Found*>(data);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(hwnd, &processId);
+    char name[64] = {};
+    GetClassNameA(hwnd, name, sizeof name);
+    if (processId != found->processId || !IsWindowVisible(hwnd) || std::string(name) != "#32768")
+        return TRUE;
+    found->window = hwnd;
+    return FALSE;
+}
+
+// Whether the program's popup menu is up (or, with `up` false, gone) within
+// the wait: keys sent before it is up would go to the list.
+bool MenuIs(const ui::App& app, bool up) {
+    for (DWORD waited = 0; waited < kWaitMs; waited += 50) {
+        Found found{GetProcessId(app.process()), nullptr};
+        EnumWindows(FindMenu, reinterpret_cast<LPARAM>(&found));
+        if ((found.window != nullptr) == up) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+bool SelectedIs(const ui::App& app, LRESULT index) {
+    for (DWORD waited = 0; waited < kWaitMs; waited += 50) {
+        if (SendMessageW(app.list(), LB_GETCURSEL, 0, 0) == index) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
 // The program's dialog (the save dialog, a message box) once it is up.
 HWND WaitForDialog(const ui::App& app) {
     Found found{GetProcessId(app.process()), nullptr};
@@ -188,6 +220,7 @@ TEST_F(ResultsInput, ContextMenuCopiesEveryLineOrTheSelectedOne) {
     const std::wstring marker = L"before the copy";
     ASSERT_TRUE(SetClipboard(marker));
     Click(LinePoint(app, 1), 3);
+    ASSERT_TRUE(MenuIs(app, true)) << "no menu on a right-click";
     LeaveScreenshot(app, "context-menu");
     Keys(app, "Down Return");
     EXPECT_EQ(ClipboardAfter(marker), AllLines(app));
@@ -195,8 +228,9 @@ TEST_F(ResultsInput, ContextMenuCopiesEveryLineOrTheSelectedOne) {
 
     ASSERT_TRUE(SetClipboard(marker));
     Click(LinePoint(app, 4), 1);  // selects the OR block's first value line
-    ASSERT_EQ(SendMessageW(app.list(), LB_GETCURSEL, 0, 0), 4);
+    ASSERT_TRUE(SelectedIs(app, 4));
     Click(LinePoint(app, 4), 3);
+    ASSERT_TRUE(MenuIs(app, true)) << "no menu on a right-click";
     Keys(app, "Down Down Return");
     EXPECT_EQ(ClipboardAfter(marker), app.LineW(4));
     EXPECT_EQ(app.Count(), 8) << "a menu item ran a measurement";
@@ -204,8 +238,9 @@ TEST_F(ResultsInput, ContextMenuCopiesEveryLineOrTheSelectedOne) {
     // Dismissed, the menu does nothing.
     ASSERT_TRUE(SetClipboard(marker));
     Click(LinePoint(app, 2), 3);
+    ASSERT_TRUE(MenuIs(app, true)) << "no menu on a right-click";
     Keys(app, "Escape");
-    Sleep(300);
+    ASSERT_TRUE(MenuIs(app, false)) << "the menu stays";
     EXPECT_EQ(Clipboard(), marker);
     EXPECT_TRUE(app.Answers());
     EXPECT_EQ(app.Count(), 8);
@@ -223,6 +258,7 @@ TEST_F(ResultsInput, CtrlCCopiesEveryLineOrTheSelectedOne) {
 
     ASSERT_TRUE(SetClipboard(marker));
     Click(LinePoint(app, 0), 1);
+    ASSERT_TRUE(SelectedIs(app, 0));
     Keys(app, "ctrl+c");
     EXPECT_EQ(ClipboardAfter(marker), L"**** Определение частоты процессора ****");
     EXPECT_EQ(app.Count(), 8);
