@@ -129,6 +129,16 @@ DWORD App::CloseWith(UINT message, WPARAM wParam) {
     return exitValue;
 }
 
+void LeaveScreenshot(const App& app, const std::string& name) {
+    RECT r{};
+    GetWindowRect(app.window(), &r);
+    std::string crop = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "+" +
+                       std::to_string(r.left) + "+" + std::to_string(r.top);
+    std::string path = std::string(ZENTORIK_SCREENSHOT_DIR) + "/zentorik-wine-" + name + ".png";
+    if (RunOnHost("import -window root -crop " + crop + " +repage " + path) != 0)
+        std::fprintf(stderr, "no screenshot %s\n", path.c_str());
+}
+
 int RunOnHost(const std::string& command) {
     // Wine starts a host program without a process handle to wait on, so the
     // shell leaves the exit status in a file of the build tree, whole or not

@@ -57,6 +57,10 @@ private:
     HWND list_ = nullptr;
 };
 
+// Leaves a picture of the main window as the screen shows it, for a person
+// to look at: ZENTORIK_SCREENSHOT_DIR/zentorik-wine-NAME.png.
+void LeaveScreenshot(const App& app, const std::string& name);
+
 // Runs a command line of the host system through /bin/sh (xdotool, import)
 // and waits for it; gives its exit status, or -1 if it did not finish in time.
 int RunOnHost(const std::string& command);

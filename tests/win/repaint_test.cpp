@@ -52,17 +52,6 @@ Picture Shot(const ui::App& app) {
     return p;
 }
 
-// The whole window as the screen shows it, for a person to look at.
-void LeaveScreenshot(const ui::App& app, const std::string& name) {
-    RECT r{};
-    GetWindowRect(app.window(), &r);
-    std::string crop = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) +
-                       "+" + std::to_string(r.left) + "+" + std::to_string(r.top);
-    EXPECT_EQ(ui::RunOnHost("import -window root -crop " + crop + " +repage " +
-                            ZENTORIK_SCREENSHOT_DIR + "/zentorik-wine-" + name + ".png"),
-              0);
-}
-
 size_t Differing(const Picture& a, const Picture& b) {
     if (a.width != b.width || a.height != b.height || a.gray.size() != b.gray.size())
         return static_cast<size_t>(-1);
@@ -130,12 +119,13 @@ TEST(Repaint, TheListDrawsWhatItHoldsAfterEveryChangeOfSize) {
             app.ResizeClient(step.width, step.rows * line);
         }
         Picture shown = Settled(app);
-        LeaveScreenshot(app, step.file);
+        ui::LeaveScreenshot(app, step.file);
         Picture fresh = Redrawn(app);
         ASSERT_FALSE(fresh.gray.empty());
         EXPECT_GT(fresh.Ink(0, line), 0u) << "the first line is drawn";
-        if (fresh.height > before.bottom + line)
+        if (fresh.height > before.bottom + line) {
             EXPECT_GT(fresh.Ink(before.bottom, fresh.height), 0u) << "lines below the old height";
+        }
         EXPECT_EQ(Differing(shown, fresh), 0u) << "pixels of the list box not drawn as it holds them";
     }
 }

@@ -78,52 +78,37 @@ std::wstring AllLines(const ui::App& app) {
     return text;
 }
 
-void LeaveScreenshot(const ui::App& app, const std::string& name) {
-    RECT r{};
-    GetWindowRect(app.window(), &r);
-    std::string crop = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "+" +
-                       std::to_string(r.left) + "+" + std::to_string(r.top);
-    EXPECT_EQ(ui::RunOnHost("import -window root -crop " + crop + " +repage " + ZENTORIK_SCREENSHOT_DIR +
-                            "/zentorik-wine-" + name + ".png"),
-              0);
-}
-
 struct Found {
     DWORD processId;
+    const char* className;
     HWND window;
 };
 
-BOOL CALLBACK FindDialog(HWND hwnd, LPARAM data) {
+BOOL CALLBACK FindOfClass(HWND hwnd, LPARAM data) {
     Found* found = reinterpret_cast<Found*>(data);
     DWORD processId = 0;
     GetWindowThreadProcessId(hwnd, &processId);
     char name[64] = {};
     GetClassNameA(hwnd, name, sizeof name);
-    if (processId != found->processId || !IsWindowVisible(hwnd) || std::string(name) != "#32770")
+    if (processId != found->processId || !IsWindowVisible(hwnd) || std::string(name) != found->className)
         return TRUE;
     found->window = hwnd;
     return FALSE;
 }
 
-BOOL CALLBACK FindMenu(HWND hwnd, LPARAM data) {
-    Found* found = reinterpret_cast<Found*>(data);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(hwnd, &processId);
-    char name[64] = {};
-    GetClassNameA(hwnd, name, sizeof name);
-    if (processId != found->processId || !IsWindowVisible(hwnd) || std::string(name) != "#32768")
-        return TRUE;
-    found->window = hwnd;
-    return FALSE;
+// The program's visible top-level window of a class: "#32770" a dialog (the
+// save dialog, a message box), "#32768" a popup menu; or null.
+HWND FindWindowOf(const ui::App& app, const char* className) {
+    Found found{GetProcessId(app.process()), className, nullptr};
+    EnumWindows(FindOfClass, reinterpret_cast<LPARAM>(&found));
+    return found.window;
 }
 
 // Whether the program's popup menu is up (or, with `up` false, gone) within
 // the wait: keys sent before it is up would go to the list.
 bool MenuIs(const ui::App& app, bool up) {
     for (DWORD waited = 0; waited < kWaitMs; waited += 50) {
-        Found found{GetProcessId(app.process()), nullptr};
-        EnumWindows(FindMenu, reinterpret_cast<LPARAM>(&found));
-        if ((found.window != nullptr) == up) return true;
+        if ((FindWindowOf(app, "#32768") != nullptr) == up) return true;
         Sleep(50);
     }
     return false;
@@ -139,12 +124,12 @@ bool SelectedIs(const ui::App& app, LRESULT index) {
 
 // The program's dialog (the save dialog, a message box) once it is up.
 HWND WaitForDialog(const ui::App& app) {
-    Found found{GetProcessId(app.process()), nullptr};
-    for (DWORD waited = 0; !found.window && waited < kWaitMs; waited += 100) {
-        EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&found));
-        if (!found.window) Sleep(100);
+    HWND dialog = FindWindowOf(app, "#32770");
+    for (DWORD waited = 0; !dialog && waited < kWaitMs; waited += 100) {
+        Sleep(100);
+        dialog = FindWindowOf(app, "#32770");
     }
-    return found.window;
+    return dialog;
 }
 
 bool WaitUntilGone(HWND dialog) {
@@ -204,11 +189,10 @@ protected:
     // dialog does not outlive its owner's closing.
     void TearDown() override {
         for (int i = 0; i < 5; ++i) {
-            Found found{GetProcessId(app.process()), nullptr};
-            EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&found));
-            if (!found.window) break;
-            PostMessageW(found.window, WM_COMMAND, IDCANCEL, 0);
-            WaitUntilGone(found.window);
+            HWND dialog = FindWindowOf(app, "#32770");
+            if (!dialog) break;
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            WaitUntilGone(dialog);
         }
     }
     ui::App app;
@@ -221,7 +205,7 @@ TEST_F(ResultsInput, ContextMenuCopiesEveryLineOrTheSelectedOne) {
     ASSERT_TRUE(SetClipboard(marker));
     Click(LinePoint(app, 1), 3);
     ASSERT_TRUE(MenuIs(app, true)) << "no menu on a right-click";
-    LeaveScreenshot(app, "context-menu");
+    ui::LeaveScreenshot(app, "context-menu");
     Keys(app, "Down Return");
     EXPECT_EQ(ClipboardAfter(marker), AllLines(app));
     EXPECT_EQ(SendMessageW(app.list(), LB_GETCURSEL, 0, 0), LB_ERR) << "a right-click selects nothing";
@@ -274,7 +258,7 @@ TEST_F(ResultsInput, CtrlSSavesTheListAsUtf8WithAByteOrderMark) {
     Keys(app, "ctrl+s");
     HWND dialog = WaitForDialog(app);
     ASSERT_NE(dialog, nullptr) << "no save dialog";
-    LeaveScreenshot(app, "save-dialog");
+    ui::LeaveScreenshot(app, "save-dialog");
     std::wstring widePath(file.begin(), file.end());
     SaveAs(dialog, widePath);
     ASSERT_TRUE(WaitUntilGone(dialog));
@@ -307,7 +291,7 @@ TEST_F(ResultsInput, AFileThatCannotBeWrittenIsReportedNotLeftHalfDone) {
     std::wstring text = AllText(message);
     EXPECT_NE(text.find(L"Не удалось сохранить результаты в файл"), std::wstring::npos) << Utf8(text);
     EXPECT_NE(text.find(target), std::wstring::npos) << Utf8(text);
-    LeaveScreenshot(app, "save-failed");
+    ui::LeaveScreenshot(app, "save-failed");
     PostMessageW(message, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitUntilGone(message));
     EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << "a file was left";
