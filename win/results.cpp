@@ -75,10 +75,10 @@ std::wstring Line(HWND list, int index) {
 }
 
 void Copy(HWND owner, const std::wstring& text) {
-    // Another program can hold the clipboard open for a moment.
-    bool open = false;
-    for (int attempt = 0; attempt < 10 && !(open = OpenClipboard(owner)); ++attempt) Sleep(20);
-    if (!open) return Fail(owner, FromCp1251(kCopyFailed));
+    // Another program can hold the clipboard open; the user is told, and
+    // can copy again. (No wait and retry here: the program's only sleeps
+    // are the measurements' own, under the 1 ms system timer.)
+    if (!OpenClipboard(owner)) return Fail(owner, FromCp1251(kCopyFailed));
 
     bool copied = false;
     size_t bytes = (text.size() + 1) * sizeof(wchar_t);
