@@ -33,9 +33,10 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         // Whatever the reason of the change, the list box takes the whole
         // client area (an empty one while the window is minimised). It is
         // told to repaint: a list box only moved draws nothing of what the
-        // move uncovers, so a grown window showed the lines cut at the old
-        // width and blank rows below the old height, and one restored from
-        // the taskbar (where the list box had no size) only its first line.
+        // move uncovers, so a grown window would show its lines cut at the
+        // old width and blank rows below the old height, and one restored
+        // from the taskbar (where the list box had no size) its first line
+        // alone.
         GetClientRect(hwnd, &Rect);
         MoveWindow(hList, 0, 0, Rect.right, Rect.bottom, TRUE);
         return 0;
