@@ -273,10 +273,6 @@ std::string NothingRunsNote(const Arguments& args) {
     return Tr("zentorik: nothing ran: no command given is bound to a measurement");
 }
 
-namespace {
-
-// The help's command lines with the name a user types on this system: on
-// Windows zentorik.exe is the window, and the console is zentorik-cli.
 std::string WithProgramName(const std::string& text) {
     const std::string own = "zentorik ", name = std::string(kProgramName) + " ";
     if (own == name) return text;
@@ -300,8 +296,6 @@ std::string WithProgramName(const std::string& text) {
     }
     return out;
 }
-
-}  // namespace
 
 std::string UsageText() {
     std::string text = Tr("Usage: zentorik [OPTIONS] [COMMAND...]\n"
@@ -376,6 +370,10 @@ std::string UsageText() {
                       "With --json, --format or --precise, a run whose identifiers are all\n"
                       "bound to nothing says so on standard error.\n"),
                    kDefaultPrecise, kDefaultPrecise, kMainJobPrecise);
+    text += Tr("\n"
+               "Two runs side by side: zentorik compare [OPTIONS] BEFORE AFTER holds two\n"
+               "files written by --json against each other, each figure with a test of\n"
+               "whether it changed beyond the noise (zentorik compare --help).\n");
     text += Tr("\n"
                "Reading the output:\n"
                "  The blocks are the designed lines: the counter, not the core, times them.\n"

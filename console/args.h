@@ -69,6 +69,10 @@ std::string NothingRunsNote(const Arguments& args);
 
 std::string UsageText();
 
+// A help text's command lines with the name a user types on this system: on
+// Windows zentorik.exe is the window, and the console is zentorik-cli.
+std::string WithProgramName(const std::string& text);
+
 // The second line of every usage error.
 std::string UsageHint();
 

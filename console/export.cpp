@@ -7,11 +7,9 @@
 
 namespace console {
 
-namespace {
-
 // A CSV cell: quoted when it holds a comma, a quote or a line break, its
 // quotes doubled.
-std::string Cell(const std::string& text) {
+static std::string CsvCell(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string out = "\"";
     for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -20,11 +18,13 @@ std::string Cell(const std::string& text) {
 
 std::string CsvNumber(double value) { return std::isfinite(value) ? JsonNumber(value) : ""; }
 
-std::string Row(const std::vector<std::string>& cells) {
+std::string CsvRow(const std::vector<std::string>& cells) {
     std::string out;
-    for (size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + Cell(cells[i]);
+    for (size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + CsvCell(cells[i]);
     return out + "\r\n";
 }
+
+namespace {
 
 std::string CpuCell(int cpu) { return cpu >= 0 ? std::to_string(cpu) : ""; }
 std::string RoundCell(size_t round) { return round ? std::to_string(round) : ""; }
@@ -60,7 +60,7 @@ std::string Words(std::string suffix) {
 }  // namespace
 
 std::string CsvHeader() {
-    return Row({"type", "round", "cpu", "id", "name", "line", "label", "value", "unit", "clamped",
+    return CsvRow({"type", "round", "cpu", "id", "name", "line", "label", "value", "unit", "clamped",
                 "spread", "k", "quantity", "core_clocks", "spread_percent", "clean"});
 }
 
@@ -71,7 +71,7 @@ std::string BlockCsv(const Block& block) {
     for (size_t i = 0; i < block.values.size(); ++i) {
         LineLabel what = DescribeValueLine(block.command, i);
         const bool one = block.values.size() == 1;
-        out += Row({"block", RoundCell(block.round), CpuCell(block.cpu), id, name, std::to_string(i + 1),
+        out += CsvRow({"block", RoundCell(block.round), CpuCell(block.cpu), id, name, std::to_string(i + 1),
                     what.label, CsvNumber(block.values[i]), what.unit,
                     block.values[i] == what.clampedReading ? "true" : "false",
                     one ? CsvNumber(block.spread) : "", "", "", "", "", ""});
@@ -82,7 +82,7 @@ std::string BlockCsv(const Block& block) {
 std::string PreciseCsv(const PreciseRow& row) {
     const PreciseFigure& f = row.figure;
     const int line = row.command->LineIndex(f.beside);
-    return Row({"precise", RoundCell(row.round), CpuCell(row.cpu),
+    return CsvRow({"precise", RoundCell(row.round), CpuCell(row.cpu),
                 row.command->InWindow() ? std::to_string(row.command->id) : "", row.command->name,
                 line >= 0 ? std::to_string(line + 1) : "",
                 line >= 0 ? ValueLineLabel(*row.command, static_cast<size_t>(line)) : "",

@@ -100,6 +100,7 @@ MachineInfo GatherInfo(const std::vector<int>& cpus) {
     info.kernelRelease = names.release;
     info.kernelVersion = names.version;
     info.architecture = names.architecture;
+    info.host = names.host;
     ReadKernelCalibration(info);
     for (auto cpu = cpus.rbegin(); cpu != cpus.rend(); ++cpu) {  // the first one last
         Placement p;
@@ -191,6 +192,10 @@ std::string InfoJson(const MachineInfo& info, const std::string& run) {
     out += ",\"kernel_release\":" + JsonString(info.kernelRelease);
     out += ",\"kernel_version\":" + JsonString(info.kernelVersion);
     out += ",\"architecture\":" + JsonString(info.architecture);
+    // Which machine and which build of the program: what tells two runs'
+    // records apart when they are compared.
+    out += ",\"host\":" + JsonString(info.host);
+    out += ",\"bits\":" + std::to_string(sizeof(void*) * 8);
     out += ",\"measurement_cpus\":[";
     for (size_t i = 0; i < info.placements.size(); ++i) {
         const Placement& p = info.placements[i];

@@ -24,6 +24,7 @@ struct MachineInfo {
     long onlineCpus = 0;
     std::vector<int> allowedCpus;  // the affinity mask at start
     std::string os, kernelRelease, kernelVersion, architecture;  // uname
+    std::string host;  // the machine's name, "" where it has none
     double kernelCalibrationMHz = 0;  // 0: not found
     std::string kernelCalibrationSource;  // where it was read, or why not
     std::vector<Placement> placements;  // one per CPU measured on

@@ -15,6 +15,7 @@
 #include "../core/zentorik.h"
 #include "../platform/console.h"
 #include "args.h"
+#include "compare.h"
 #include "cpus.h"
 #include "export.h"
 #include "info.h"
@@ -385,6 +386,7 @@ int main(int argc, char** argv) {
     console::Language language = console::LanguageFromEnvironment();
     console::LanguageAsked(words, language);
     console::SetLanguage(language);
+    if (console::CompareStart(words) < words.size()) return console::RunCompare(words);
     console::Arguments args = console::ParseArguments(words);
     switch (args.action) {
         case console::Action::Error:

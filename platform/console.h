@@ -92,6 +92,7 @@ double WallClockSeconds();
 
 struct SystemNames {
     std::string os, release, version, architecture;
+    std::string host;  // the machine's name on its network, "" where it has none
 };
 SystemNames ReadSystemNames();
 

@@ -210,7 +210,7 @@ double WallClockSeconds() {
 SystemNames ReadSystemNames() {
     SystemNames names;
     utsname u{};
-    if (uname(&u) == 0) names = {u.sysname, u.release, u.version, u.machine};
+    if (uname(&u) == 0) names = {u.sysname, u.release, u.version, u.machine, u.nodename};
     return names;
 }
 

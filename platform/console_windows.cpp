@@ -346,6 +346,9 @@ SystemNames ReadSystemNames() {
         case PROCESSOR_ARCHITECTURE_ARM64: names.architecture = "aarch64"; break;
         default: names.architecture = "architecture " + std::to_string(info.wProcessorArchitecture);
     }
+    wchar_t host[256];
+    DWORD length = sizeof host / sizeof host[0];
+    if (GetComputerNameExW(ComputerNameDnsHostname, host, &length)) names.host = Utf8(host);
     return names;
 }
 
