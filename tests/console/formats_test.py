@@ -92,6 +92,30 @@ class Schema(unittest.TestCase):
         self.assertEqual((context["run"]["repeat"], context["run"]["precise"]), (2, 21))
         self.assertEqual([p["cpu"] for p in context["measurement_cpus"]], self.cpus)
 
+    def test_a_comparison_of_two_real_runs_is_valid_records(self):
+        # The full run over two CPUs against itself, and against the same
+        # run's figures on one CPU (the first CPU's rounds alone).
+        import tempfile
+        with tempfile.TemporaryDirectory() as scratch:
+            full = os.path.join(scratch, "full.jsonl")
+            with open(full, "w") as f:
+                f.write("".join(json.dumps(r) + "\n" for r in self.full))
+            done = subprocess.run([ZENTORIK, "compare", "--json", full, full], capture_output=True, timeout=60,
+                                  env=ENGLISH)
+            self.assertEqual(done.returncode, 0, done.stderr.decode())
+            compared = records(done.stdout.decode("utf-8"))
+            for record in compared:
+                self.valid(record)
+            kinds = [r["type"] for r in compared]
+            self.assertEqual((kinds[0], kinds[-1]), ("comparison", "comparison_verdict"))
+            rows = [r for r in compared if r["type"] == "comparison_row"]
+            # Every value line of every block, CPU by CPU, and the careful figures.
+            lines = {(b["cpu"], b["name"], x["line"]) for b in self.full if b["type"] == "block" for x in b["readings"]}
+            self.assertEqual({(r["cpu"], r["name"], r["line"]) for r in rows if r["source"] == "block"}, lines)
+            self.assertTrue(any(r["source"] == "precise_core_clocks" for r in rows))
+            self.assertFalse(any(r["changed"] for r in rows))
+            self.assertEqual(compared[0]["differences"], [])
+
     def test_info_alone_is_a_context_record_of_no_run(self):
         [context] = records(output("--info", "--json"))
         self.valid(context)

@@ -37,7 +37,7 @@ zentorik_wine_wrapper(render_formats ${CMAKE_CURRENT_BINARY_DIR}/render_formats.
 string(CONCAT ZENTORIK_RUNS_THE_CONSOLE
        "*Console.*:*BadArguments.*:*UnwritableOutput.*:*Cp1251Output.*:*HostileArguments.*"
        ":LanguageChoice.RussianBlocks*:LanguageChoice.EnglishMainJob*:*Repeat.*:*RepeatOverNothing.*"
-       ":*ValuedOption.*:*Interrupt.*:*CarefulInterrupt.*:Info.*:Pinning.*")
+       ":*ValuedOption.*:*Interrupt.*:*CarefulInterrupt.*:Info.*:Pinning.*:CompareCommand.*")
 # What the Windows console does not share with the Linux one, by the system:
 # the scheduler policies and nice values read from /proc (Windows has
 # priority classes, and Wine passes none on to Linux), SIGTERM (Windows has
