@@ -1,8 +1,38 @@
-# bash completion for zentorik: its options and the names of its commands.
+# bash completion for zentorik: its options and the names of its commands,
+# and the options and files of zentorik compare.
+_zentorik_compare() {
+    local compare_options="--alpha --alpha= --threshold --threshold= --format --format= --json --lang --lang= -h --help --"
+    if [[ $prev == --format ]]; then
+        COMPREPLY=($(compgen -W "text json csv markdown" -- "$cur"))
+    elif [[ $cur == --format=* ]]; then
+        COMPREPLY=($(compgen -W "--format=text --format=json --format=csv --format=markdown" -- "$cur"))
+    elif [[ $prev == --lang ]]; then
+        COMPREPLY=($(compgen -W "ru en" -- "$cur"))
+    elif [[ $prev == --alpha || $prev == --threshold || $cur == --alpha=* || $cur == --threshold=* ]]; then
+        COMPREPLY=()
+    elif [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$compare_options" -- "$cur"))
+        [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace
+    else
+        # The two files of records.
+        COMPREPLY=($(compgen -f -- "$cur"))
+    fi
+}
+
 _zentorik() {
     local cur prev word
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
+    # compare opens the line (after --lang and its language at most): the
+    # rest is its own.
+    local first=1
+    while [[ ${COMP_WORDS[first]-} == --lang || ${COMP_WORDS[first]-} == --lang=* ]] && ((first < COMP_CWORD)); do
+        [[ ${COMP_WORDS[first]} == --lang ]] && first=$((first + 2)) || first=$((first + 1))
+    done
+    if ((first < COMP_CWORD)) && [[ ${COMP_WORDS[first]} == compare ]]; then
+        _zentorik_compare
+        return
+    fi
     local names="or-asm or-compiled frequency takt mips flops core-clock"
     local options="--repeat --repeat= --json --format --format= --summary --precise --precise= --cpu --cpu= --lang --lang= --info --raw -h --help --version --"
 
@@ -43,6 +73,8 @@ _zentorik() {
         [[ ${#COMPREPLY[@]} -eq 1 && ( ${COMPREPLY[0]} == --repeat= || ${COMPREPLY[0]} == --precise= ||
                                        ${COMPREPLY[0]} == --cpu= || ${COMPREPLY[0]} == --format= || ${COMPREPLY[0]} == --lang= ) ]] &&
             compopt -o nospace
+    elif ((COMP_CWORD == first)); then
+        COMPREPLY=($(compgen -W "$names compare" -- "$cur"))
     else
         COMPREPLY=($(compgen -W "$names" -- "$cur"))
     fi

@@ -37,7 +37,8 @@ expect() {  # label, expected words (any order), words typed
 }
 
 [[ -n $help_names && -n $help_options ]] || { echo "no names or options read from --help"; exit 1; }
-expect "every name the help lists" "$help_names" zentorik ""
+expect "every name the help lists, and compare first" "$help_names compare" zentorik ""
+expect "every name the help lists" "$help_names" zentorik takt ""
 expect "every option form the help lists" "$help_options" zentorik -
 expect "a name by its start" "or-asm or-compiled" zentorik takt or-
 expect "an option by its start" "--repeat --repeat=" zentorik --re
@@ -45,11 +46,22 @@ expect "nothing for the count after --repeat" "" zentorik --repeat ""
 expect "nothing for the count in --repeat=" "" zentorik --repeat=
 expect "nothing for the list after --cpu" "" zentorik --cpu ""
 expect "names after --precise, whose count is optional" "$help_names" zentorik --precise ""
+expect "compare after a language" "compare" zentorik --lang en comp
 expect "nothing for the count in --precise=" "" zentorik --precise=
 expect "nothing for the list in --cpu=" "" zentorik --cpu=
 expect "the formats after --format" "text json csv prometheus" zentorik --format ""
 expect "a format by its start in --format=" "--format=csv" zentorik --format=c
 expect "after --, names only" "" zentorik -- --
 expect "after --, names" "frequency flops" zentorik -- f
+compare_help=$("$zentorik" --lang en compare --help)
+compare_options=$(sed -n '/^Options:/,/^$/p' <<<"$compare_help" | grep -o -- ' -[-a-z=]*' | sort -u | sorted)
+[[ -n $compare_options ]] || { echo "no options read from compare --help"; exit 1; }
+expect "every option form compare's help lists" "$compare_options --" zentorik compare -
+expect "compare's formats" "text json csv markdown" zentorik compare --format ""
+expect "nothing for compare's level" "" zentorik compare --alpha ""
+scratch=$(mktemp -d)
+touch "$scratch/before.jsonl" "$scratch/after.jsonl"
+expect "compare's files" "$scratch/after.jsonl" zentorik --lang=ru compare "$scratch/before.jsonl" "$scratch/a"
+rm -r "$scratch"
 echo "$failed failed"
 [[ $failed -eq 0 ]]
