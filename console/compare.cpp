@@ -391,7 +391,8 @@ std::string ContextLine(const Comparison& c) {
     if (c.differences.empty()) {
         std::string alike;
         for (size_t i = 0; i < c.agreements.size(); ++i)
-            alike += std::string(i ? ", " : "") + Tr(c.agreements[i].c_str());
+            alike += std::string(i == 0 ? "" : i + 1 == c.agreements.size() ? std::string(" ") + Tr("and") + " " : ", ") +
+                     Tr(c.agreements[i].c_str());
         return Format(Tr("The two sides' runs agree in %s."), alike.c_str());
     }
     std::string differ;

@@ -5,10 +5,12 @@ against quiet ones. The runs of the two sides alternate, so that whatever
 else the machine does over the minute both sides share it; the core's clock
 moves between runs, and only what the load does is told apart from it.
 
-Usage: compare_runs_test.py ZENTORIK UNDER_LOAD_SCRIPT [--repeat N]
+Usage: compare_runs_test.py ZENTORIK UNDER_LOAD_SCRIPT [--repeat N] [--cpu C]
 
 --repeat runs the whole test N times and counts the failures: a developer's
-check that it holds on a healthy machine, quiet or busy.
+check that it holds on a healthy machine, quiet or busy. --cpu runs it on
+CPU C instead of the middle one it may use, so that several checks can run
+side by side.
 """
 import json
 import os
@@ -21,10 +23,13 @@ ZENTORIK = UNDER_LOAD = None
 ENGLISH = {k: v for k, v in os.environ.items() if k not in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")}
 ENGLISH["LANG"] = "en_US.UTF-8"
 PAIRS = 10
+CPU = None
 
 
 def cpu():
     """One CPU for every run, so the two sides differ in the load alone."""
+    if CPU is not None:
+        return CPU
     allowed = sorted(os.sched_getaffinity(0))
     return str(allowed[len(allowed) // 2])
 
@@ -63,10 +68,16 @@ class RealRuns(unittest.TestCase):
 
     def test_the_load_lowers_mips_without_the_raise(self):
         quiet, loaded = self.path("quiet.jsonl"), self.path("loaded.jsonl")
-        run = without_raise([ZENTORIK, "--cpu", cpu(), "--json", "mips"])
+        # The load script kept to the measured CPU: its spinners share that
+        # CPU whatever the rest of the machine does. A designed pair times
+        # itself again when it was disturbed, and now and then one runs clean
+        # between the spinners' turns: three rounds a run give the test
+        # readings enough to see past those.
+        where = cpu()
+        run = without_raise([ZENTORIK, "--cpu", where, "--repeat", "3", "--json", "mips"])
         for _ in range(PAIRS):
             append(quiet, run)
-            append(loaded, ["bash", UNDER_LOAD, "--limit", "120", *run])
+            append(loaded, ["taskset", "-c", where, "bash", UNDER_LOAD, "--limit", "120", *run])
         status, err, records = compare(quiet, loaded)
         self.assertEqual(status, 1, err)
         [mips] = [r for r in records if r["type"] == "comparison_row" and r["source"] == "block"]
@@ -99,8 +110,11 @@ class RealRuns(unittest.TestCase):
 if __name__ == "__main__":
     ZENTORIK, UNDER_LOAD = sys.argv.pop(1), sys.argv.pop(1)
     repeat = 1
-    if len(sys.argv) > 2 and sys.argv[1] == "--repeat":
-        repeat = int(sys.argv[2])
+    while len(sys.argv) > 2 and sys.argv[1] in ("--repeat", "--cpu"):
+        if sys.argv[1] == "--repeat":
+            repeat = int(sys.argv[2])
+        else:
+            CPU = sys.argv[2]
         del sys.argv[1:3]
     if repeat == 1:
         unittest.main()

@@ -258,7 +258,6 @@ protected:
         options.environment.push_back("LC_ALL=en_US.UTF-8");
         return RunZentorik(args, options);
     }
-    static std::string Name() { return WindowsConsole() ? "zentorik-cli" : "zentorik"; }
     // The text's prose with its lines joined, wherever they were wrapped.
     static std::string Flat(std::string text) {
         std::replace(text.begin(), text.end(), '\n', ' ');
@@ -288,7 +287,7 @@ TEST_F(CompareCommand, NoChangeExitsZeroAndFewRoundsAreAGuess) {
     const std::string quiet = File("a.jsonl", MipsRun(2, kQuiet));
     RunResult r = Compare({quiet, quiet});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(Flat(r.out).find("runs agree in processor, counter rate, priority raise, program, system, host."),
+    EXPECT_NE(Flat(r.out).find("runs agree in processor, counter rate, priority raise, program, system and host."),
               std::string::npos)
         << r.out;
     EXPECT_NE(Flat(r.out).find("Verdict: no change: none of 3 figures tested"), std::string::npos) << r.out;
@@ -391,10 +390,11 @@ TEST_F(CompareCommand, BadInputIsOneLineAndExitTwo) {
         EXPECT_EQ(r.status, 2) << c.says << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.says;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.says << " in " << r.err;
-        // The fault on one line; a wrong command line adds the hint.
+        // The fault on one line; a wrong command line adds the hint (in the
+        // name the program goes by on Windows too: RunZentorik reads one).
         const size_t end = r.err.find('\n');
         const std::string rest = r.err.substr(end + 1);
-        EXPECT_TRUE(rest.empty() || rest == "Try '" + Name() + " compare --help'.\n") << r.err;
+        EXPECT_TRUE(rest.empty() || rest == "Try 'zentorik compare --help'.\n") << r.err;
     }
 }
 
@@ -403,7 +403,7 @@ TEST_F(CompareCommand, HelpNamesEveryOption) {
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--alpha A", "--threshold PCT", "--format F", "--json", "--lang LANG", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
-    EXPECT_EQ(r.out.rfind("Usage: " + Name() + " compare [OPTIONS] BEFORE AFTER\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Usage: zentorik compare [OPTIONS] BEFORE AFTER\n", 0), 0u) << r.out;
 }
 
 }  // namespace
