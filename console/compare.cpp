@@ -506,10 +506,11 @@ bool ReadFile(const std::string& path, std::string& text, std::string& error) {
             return false;
         }
     }
-    const bool failed = std::ferror(file);
+    // A directory opens, and fails at the first read (EISDIR).
+    const int readError = std::ferror(file) ? (errno ? errno : EIO) : 0;
     std::fclose(file);
-    if (failed) {
-        error = Format(Tr("zentorik: cannot read '%s': %s"), ShownWord(path).c_str(), std::strerror(EIO));
+    if (readError) {
+        error = Format(Tr("zentorik: cannot read '%s': %s"), ShownWord(path).c_str(), std::strerror(readError));
         return false;
     }
     return true;

@@ -383,7 +383,7 @@ TEST_F(CompareCommand, BadInputIsOneLineAndExitTwo) {
         {{good, dir_ + "/missing.jsonl"}, "cannot read '" + dir_ + "/missing.jsonl': No such file or directory"},
         {{good, broken}, "broken.jsonl:3: not a JSON record: an unterminated string at character 13"},
         {{good, other}, "have no figure in common"},
-        {{good, dir_}, "cannot read"},
+        {{good, dir_}, "cannot read '" + dir_ + "'"},
     };
     for (const auto& c : cases) {
         const RunResult r = Compare(c.args);
