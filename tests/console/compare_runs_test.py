@@ -72,12 +72,14 @@ class RealRuns(unittest.TestCase):
         # CPU whatever the rest of the machine does. A designed pair times
         # itself again when it was disturbed, and now and then one runs clean
         # between the spinners' turns: three rounds a run give the test
-        # readings enough to see past those.
+        # readings enough to see past those. The quiet side keeps the raise
+        # where it is granted (root): on a machine busy with other work its
+        # CPU is then still its own, and only the loaded side shares one.
         where = cpu()
-        run = without_raise([ZENTORIK, "--cpu", where, "--repeat", "3", "--json", "mips"])
+        run = [ZENTORIK, "--cpu", where, "--repeat", "3", "--json", "mips"]
         for _ in range(PAIRS):
             append(quiet, run)
-            append(loaded, ["taskset", "-c", where, "bash", UNDER_LOAD, "--limit", "120", *run])
+            append(loaded, ["taskset", "-c", where, "bash", UNDER_LOAD, "--limit", "120", *without_raise(run)])
         status, err, records = compare(quiet, loaded)
         self.assertEqual(status, 1, err)
         [mips] = [r for r in records if r["type"] == "comparison_row" and r["source"] == "block"]
@@ -86,6 +88,8 @@ class RealRuns(unittest.TestCase):
         self.assertTrue(mips["changed"], mips)
         self.assertLess(mips["change_percent"], 0, mips)
         self.assertEqual(records[-1]["verdict"], "changed")
+        if os.geteuid() == 0:
+            self.assertIn("priority raise", [d["what"] for d in records[0]["differences"]], records[0])
 
     def test_two_quiet_sides_have_the_same_careful_latencies(self):
         first, second = self.path("first.jsonl"), self.path("second.jsonl")
