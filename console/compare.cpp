@@ -75,6 +75,16 @@ double NumberOrNaN(const JsonValue* value) {
     return value && value->IsNumber() ? value->number : std::nan("");
 }
 
+// A whole number from 0 to `most` as a count or an index, or -1: a file's
+// numbers are anyone's, and a double past the range of the type it is cast
+// to has no defined value.
+long long WholeNumber(const JsonValue* value, double most) {
+    if (!value || !value->IsNumber()) return -1;
+    const double number = value->number;
+    if (!(number >= 0 && number <= most) || number != std::floor(number)) return -1;
+    return static_cast<long long>(number);
+}
+
 bool SameFigure(const Figure& a, const Figure& b, bool byCpu) {
     return a.source == b.source && a.name == b.name && a.line == b.line && a.quantity == b.quantity &&
            (!byCpu || a.cpu == b.cpu);
@@ -142,13 +152,13 @@ private:
         expected_ = blocks_ = 0;
         if (const JsonValue* run = Field(record, "run", JsonValue::Kind::Object)) {
             const JsonValue* commands = Field(*run, "commands", JsonValue::Kind::Array);
-            const JsonValue* repeat = Field(*run, "repeat", JsonValue::Kind::Number);
+            const long long repeat = WholeNumber(run->Member("repeat"), 1e6);
             const JsonValue* cpus = Field(*run, "cpus", JsonValue::Kind::Array);
-            if (!commands || !repeat || !cpus) return Fail(error, Tr("a context record whose run is incomplete"));
+            if (!commands || repeat < 1 || !cpus) return Fail(error, Tr("a context record whose run is incomplete"));
             size_t bound = 0;
             for (const JsonValue& command : commands->array)
                 if (!command.IsNull()) ++bound;
-            expected_ = bound * static_cast<size_t>(repeat->number) * cpus->array.size();
+            expected_ = bound * static_cast<size_t>(repeat) * cpus->array.size();
             if (cpus->array.size() > 1) runs_.severalCpus = true;
         }
         runs_.contexts.push_back(record);
@@ -156,8 +166,7 @@ private:
     }
 
     static int CpuOf(const JsonValue& record) {
-        const JsonValue* cpu = record.Member("cpu");
-        return cpu && cpu->IsNumber() ? static_cast<int>(cpu->number) : -1;
+        return static_cast<int>(WholeNumber(record.Member("cpu"), 1 << 20));
     }
 
     void Add(Figure figure, double value) {
@@ -177,15 +186,15 @@ private:
         if (!name || !readings) return Fail(error, Tr("a block record without its name or readings"));
         ++blocks_;
         for (const JsonValue& reading : readings->array) {
-            const JsonValue* line = Field(reading, "line", JsonValue::Kind::Number);
+            const long long line = WholeNumber(reading.Member("line"), 1000);
             const JsonValue* label = Field(reading, "label", JsonValue::Kind::String);
             const JsonValue* unit = Field(reading, "unit", JsonValue::Kind::String);
             const JsonValue* value = Field(reading, "value", JsonValue::Kind::Number, true);
-            if (!line || !label || !unit || !value || line->number < 1)
+            if (line < 1 || !label || !unit || !value)
                 return Fail(error, Tr("a block's reading without its line, label, unit or value"));
             Figure figure;
             figure.name = name->string;
-            figure.line = static_cast<size_t>(line->number);
+            figure.line = static_cast<size_t>(line);
             figure.cpu = CpuOf(record);
             figure.label = label->string;
             figure.unit = unit->string;
@@ -206,7 +215,7 @@ private:
         Figure figure;
         figure.source = Figure::Source::Careful;
         figure.name = name->string;
-        figure.line = line->IsNumber() && line->number >= 1 ? static_cast<size_t>(line->number) : 0;
+        figure.line = static_cast<size_t>(std::max(0LL, WholeNumber(line, 1000)));
         figure.quantity = quantity->string;
         figure.cpu = CpuOf(record);
         figure.label = name->string + ": " + quantity->string;
@@ -258,11 +267,9 @@ std::string FactOf(const RecordedRuns& runs, Get get) {
 }
 
 std::string Processor(const JsonValue& context) {
-    char signature[16];
+    char signature[24];
     std::snprintf(signature, sizeof signature, "%06llX",
-                  static_cast<unsigned long long>(NumberOrNaN(context.Member("signature")) >= 0
-                                                      ? NumberOrNaN(context.Member("signature"))
-                                                      : 0));
+                  static_cast<unsigned long long>(std::max(0LL, WholeNumber(context.Member("signature"), 4294967295.0))));
     return Text(context, "brand") + " (" + Text(context, "vendor") + ", " + signature + ")";
 }
 

@@ -216,6 +216,14 @@ INSTANTIATE_TEST_SUITE_P(
                 Context(0, 2) + MipsBlock(1, 0, 1) + Context(0, 1) + MipsBlock(1, 0, 1),
                 ": the run was interrupted: 1 of its 2 blocks"},
         BadFile{"--info alone", "{\"type\":\"context\",\"schema\":1,\"run\":null}\n", ": holds no measurements"},
+        // Numbers past any integer's range, which a cast would make undefined.
+        BadFile{"a repeat count of 1e300",
+                "{\"type\":\"context\",\"schema\":1,\"run\":{\"commands\":[\"mips\"],\"repeat\":1e300,\"cpus\":[0]}}\n",
+                ":1: a context record whose run is incomplete"},
+        BadFile{"a value line of 1e300",
+                Context(0, 1) + "{\"type\":\"block\",\"cpu\":1e300,\"name\":\"mips\",\"readings\":[{\"line\":1e300,"
+                                "\"label\":\"mips\",\"value\":1,\"unit\":\"MIPS\"}]}\n",
+                ":2: a block's reading without its line, label, unit or value"},
         BadFile{"a block without readings", Context(0, 1) + "{\"type\":\"block\",\"name\":\"mips\"}\n",
                 ":2: a block record without its name or readings"}));
 
