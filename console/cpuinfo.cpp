@@ -12,10 +12,7 @@ namespace console {
 
 namespace {
 
-CpuidRegisters Leaf(const CpuidLeaves& leaves, uint32_t number) {
-    auto found = leaves.find(number);
-    return found == leaves.end() ? CpuidRegisters() : found->second;
-}
+CpuidRegisters Leaf(const CpuidLeaves& leaves, uint32_t number) { return CpuidLeaf(leaves, number); }
 
 // Four bytes of text as a register holds them, lowest byte first.
 void AppendText(std::string& text, uint32_t value) {
@@ -33,18 +30,46 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
+CpuidRegisters CpuidLeaf(const CpuidLeaves& leaves, uint32_t leaf, uint32_t subleaf) {
+    auto found = leaves.find(CpuidKey(leaf, subleaf));
+    return found == leaves.end() ? CpuidRegisters() : found->second;
+}
+
 CpuidLeaves ReadCpuid() {
     CpuidLeaves leaves;
-    auto read = [&leaves](uint32_t number) {
-        CpuidRegisters& r = leaves[number];
-        __cpuid_count(number, 0, r.eax, r.ebx, r.ecx, r.edx);
+    auto read = [&leaves](uint32_t number, uint32_t subleaf = 0) -> CpuidRegisters& {
+        CpuidRegisters& r = leaves[CpuidKey(number, subleaf)];
+        __cpuid_count(number, subleaf, r.eax, r.ebx, r.ecx, r.edx);
+        return r;
     };
-    read(0);
-    for (uint32_t number : {0x1u, 0x15u, 0x16u})
-        if (number <= leaves[0].eax) read(number);
-    read(0x80000000);
-    for (uint32_t number = 0x80000001; number <= 0x80000007; ++number)
-        if (number <= leaves[0x80000000].eax) read(number);
+    // Sub-leaves that list something (caches, topology levels) up to the
+    // first that says there is no more: its low bits of `field` are zero.
+    // No processor has 16 caches or topology levels; the bound only guards
+    // against a hypervisor that never ends the list.
+    auto list = [&read](uint32_t number, uint32_t CpuidRegisters::*field, uint32_t mask) {
+        for (uint32_t subleaf = 0; subleaf < 16; ++subleaf)
+            if (((read(number, subleaf).*field) & mask) == 0) break;
+    };
+    const uint32_t maxBasic = read(0).eax;
+    for (uint32_t number : {0x1u, 0x6u, 0x15u, 0x16u, 0x1Au})
+        if (number <= maxBasic) read(number);
+    if (maxBasic >= 4) list(4, &CpuidRegisters::eax, 0x1F);  // cache type 0: no more caches
+    if (maxBasic >= 7) {
+        const uint32_t last = read(7).eax;  // the last sub-leaf of features
+        for (uint32_t subleaf = 1; subleaf <= last && subleaf < 4; ++subleaf) read(7, subleaf);
+    }
+    if (maxBasic >= 0xD) read(0xD, 1);
+    if (maxBasic >= 0x14) read(0x14);
+    // The topology levels: level type 0 ends them.
+    for (uint32_t number : {0xBu, 0x1Fu})
+        if (number <= maxBasic) list(number, &CpuidRegisters::ecx, 0xFF00);
+    const uint32_t maxExtended = read(0x80000000).eax;
+    for (uint32_t number = 0x80000001; number <= 0x80000008; ++number)
+        if (number <= maxExtended) read(number);
+    for (uint32_t number : {0x8000001Eu, 0x80000021u})
+        if (number <= maxExtended) read(number);
+    if (maxExtended >= 0x8000001D) list(0x8000001D, &CpuidRegisters::eax, 0x1F);
+    if (maxExtended >= 0x80000026) list(0x80000026, &CpuidRegisters::ecx, 0xFF00);
     // The hypervisor range exists only where leaf 1 says a hypervisor is there.
     if (leaves[1].ecx & (1u << 31)) {
         read(0x40000000);

@@ -13,11 +13,18 @@ struct CpuidRegisters {
     uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
 };
 
-// The leaves read, by number (sub-leaf 0). A leaf that is missing reads as
+// The leaves read, by number and sub-leaf: leaves[n] is leaf n's sub-leaf 0,
+// leaves[CpuidKey(n, s)] its sub-leaf s. A leaf that is missing reads as
 // zeros, as a leaf the processor does not support does.
-using CpuidLeaves = std::map<uint32_t, CpuidRegisters>;
+using CpuidLeaves = std::map<uint64_t, CpuidRegisters>;
+constexpr uint64_t CpuidKey(uint32_t leaf, uint32_t subleaf) {
+    return static_cast<uint64_t>(subleaf) << 32 | leaf;
+}
+CpuidRegisters CpuidLeaf(const CpuidLeaves& leaves, uint32_t leaf, uint32_t subleaf = 0);
 
-// The leaves DecodeCpuid looks at, read from the processor this runs on.
+// The leaves the decoders look at (this file's and cputopology.h's), read
+// from the processor this runs on, that is from the CPU the calling thread
+// is on.
 CpuidLeaves ReadCpuid();
 
 struct CpuIdentity {

@@ -64,6 +64,146 @@ std::string PriorityText(const MachineInfo& info, bool asWritten = false) {
                   reached.c_str());
 }
 
+
+// "720 KiB", "1.5 MiB", "32 MiB": as lscpu sizes caches.
+std::string SizeText(uint64_t bytes) {
+    const uint64_t kib = 1024, mib = kib * 1024, gib = mib * 1024;
+    auto in = [bytes](uint64_t unit, const char* name) {
+        return bytes % unit == 0 ? Format("%llu %s", static_cast<unsigned long long>(bytes / unit), Tr(name))
+                                 : Format("%.1f %s", static_cast<double>(bytes) / unit, Tr(name));
+    };
+    if (bytes >= gib) return in(gib, N_("GiB"));
+    if (bytes >= mib) return in(mib, N_("MiB"));
+    if (bytes >= kib) return in(kib, N_("KiB"));
+    return Format(Tr("%llu bytes"), static_cast<unsigned long long>(bytes));
+}
+
+// "0-5,8": CPUs as Linux lists them.
+std::string Ranges(const std::vector<int>& cpus) {
+    std::string out;
+    for (size_t i = 0; i < cpus.size();) {
+        size_t j = i;
+        while (j + 1 < cpus.size() && cpus[j + 1] == cpus[j] + 1) ++j;
+        out += (out.empty() ? "" : ",") + std::to_string(cpus[i]);
+        if (j > i) out += "-" + std::to_string(cpus[j]);
+        i = j + 1;
+    }
+    return out;
+}
+
+std::string CacheKindText(const CpuCache& c) {
+    std::string out = SizeText(c.size);
+    if (c.fullyAssociative) out += ", " + std::string(Tr("fully associative"));
+    else if (c.ways) out += ", " + Format(Tr("%u-way"), c.ways);
+    if (c.lineSize) out += ", " + Format(Tr("%u-byte lines"), c.lineSize);
+    if (c.sharedBy == 1) out += ", " + std::string(Tr("one CPU's own"));
+    else if (c.sharedBy > 1) out += ", " + Format(Tr("shared by up to %u logical CPUs"), c.sharedBy);
+    return out;
+}
+
+// A level's line: each kind with its instances where there are several
+// kinds (the two kinds of core of a hybrid), then the total.
+std::string CacheSummaryText(const CacheSummary& s) {
+    std::string out;
+    for (size_t i = 0; i < s.kinds.size(); ++i) {
+        out += (i ? "; " : "") + CacheKindText(s.kinds[i]);
+        if (s.kinds.size() > 1) out += " " + Format(Tr("(instances: %zu)"), s.kindInstances[i]);
+    }
+    return out + "; " + Format(Tr("%s in all (instances: %zu)"), SizeText(s.totalSize).c_str(), s.instances);
+}
+
+// Words wrapped into lines of at most `width` columns.
+std::vector<std::string> WrappedWords(const std::vector<std::string>& words, size_t width) {
+    std::vector<std::string> lines;
+    for (const std::string& word : words) {
+        if (!lines.empty() && lines.back().size() + 1 + word.size() <= width) lines.back() += " " + word;
+        else lines.push_back(word);
+    }
+    return lines;
+}
+
+std::string PlaceText(const LogicalCpu& c) {
+    if (!c.read) return Tr("could not be read: the thread could not be moved to it");
+    const CpuPlace& p = c.place;
+    std::string out = Format(Tr("package %u, core %u, thread %u, APIC ID %u"), p.package, p.core, p.thread, p.apicId);
+    if (p.coreType != CoreType::Unknown) out += ", " + std::string(Tr(CoreTypeName(p.coreType)));
+    if (c.system.package >= 0 && c.system.core >= 0)
+        out += "; " + Format(Tr("the system: package %d, core %d"), c.system.package, c.system.core);
+    if (c.system.efficiencyClass >= 0) out += ", " + Format(Tr("efficiency class %d"), c.system.efficiencyClass);
+    return out;
+}
+
+std::string TopologyText(const MachineInfo& info) {
+    const MachineTopology& t = info.topology;
+    std::string source;
+    for (const LogicalCpu& c : info.logical)
+        if (c.read && c.place.known) {
+            source = c.place.source;
+            break;
+        }
+    std::string out = Format(Tr("packages: %zu, cores: %zu, threads per core: %u (CPUID %s"), t.packages, t.cores,
+                             t.threadsPerCore, source.c_str());
+    if (!t.systemKnown) return out + "; " + Tr("the system does not say") + ")";
+    return out + "; " + (t.disagreements.empty() ? Tr("the system agrees") : Tr("the system disagrees")) + ")";
+}
+
+std::string JsonCache(const CpuCache& c) {
+    return "{\"size\":" + std::to_string(c.size) + ",\"ways\":" + (c.ways ? std::to_string(c.ways) : "null") +
+           ",\"fully_associative\":" + (c.fullyAssociative ? "true" : "false") +
+           ",\"line_size\":" + (c.lineSize ? std::to_string(c.lineSize) : "null") +
+           ",\"sets\":" + (c.sets ? std::to_string(c.sets) : "null") +
+           ",\"shared_by\":" + (c.sharedBy ? std::to_string(c.sharedBy) : "null") +
+           ",\"source\":" + JsonString(c.source);
+}
+
+std::string JsonIntOrNull(long value) { return value >= 0 ? std::to_string(value) : "null"; }
+
+std::string JsonTopology(const MachineInfo& info) {
+    const MachineTopology& t = info.topology;
+    std::string out = ",\"caches\":[";
+    for (size_t i = 0; i < t.caches.size(); ++i) {
+        const CacheSummary& s = t.caches[i];
+        out += i ? "," : "";
+        out += "{\"name\":" + JsonString(CacheName(s.kinds.front())) + ",\"level\":" + std::to_string(s.level) +
+               ",\"type\":" + JsonString(CacheTypeName(s.type)) + ",\"instances\":" + std::to_string(s.instances) +
+               ",\"total_size\":" + std::to_string(s.totalSize) + ",\"kinds\":[";
+        for (size_t k = 0; k < s.kinds.size(); ++k)
+            out += (k ? "," : "") + JsonCache(s.kinds[k]) + ",\"instances\":" + std::to_string(s.kindInstances[k]) + "}";
+        out += "]}";
+    }
+    out += "],\"features\":[";
+    for (size_t i = 0; i < info.features.size(); ++i) out += (i ? "," : "") + JsonString(info.features[i]);
+    out += "],\"microcode\":" + (info.microcode.empty() ? std::string("null") : JsonString(info.microcode));
+    out += ",\"microcode_source\":" + JsonString(info.microcodeSource);
+    out += ",\"topology\":{\"logical\":" + std::to_string(t.logical) + ",\"packages\":" + std::to_string(t.packages) +
+           ",\"cores\":" + std::to_string(t.cores) + ",\"threads_per_core\":" + std::to_string(t.threadsPerCore) +
+           ",\"system_agrees\":" + (t.systemKnown ? (t.disagreements.empty() ? "true" : "false") : "null") +
+           ",\"disagreements\":[";
+    for (size_t i = 0; i < t.disagreements.size(); ++i) out += (i ? "," : "") + JsonString(t.disagreements[i]);
+    out += "]},\"core_types\":[";
+    for (size_t i = 0; i < t.coreTypes.size(); ++i) {
+        out += (i ? "," : "") + std::string("{\"type\":") + JsonString(CoreTypeName(t.coreTypes[i].first)) + ",\"cpus\":[" +
+               Joined(t.coreTypes[i].second) + "]}";
+    }
+    out += "],\"logical_processors\":[";
+    for (size_t i = 0; i < info.logical.size(); ++i) {
+        const LogicalCpu& c = info.logical[i];
+        const CpuPlace& p = c.place;
+        const bool known = c.read && p.known;
+        out += i ? "," : "";
+        out += "{\"cpu\":" + std::to_string(c.cpu) + ",\"read\":" + (c.read ? "true" : "false");
+        out += ",\"apic_id\":" + (known ? std::to_string(p.apicId) : "null");
+        out += ",\"package\":" + (known ? std::to_string(p.package) : "null");
+        out += ",\"core\":" + (known ? std::to_string(p.core) : "null");
+        out += ",\"thread\":" + (known ? std::to_string(p.thread) : "null");
+        out += ",\"source\":" + (known ? JsonString(p.source) : "null");
+        out += ",\"core_type\":" + (p.coreType != CoreType::Unknown ? JsonString(CoreTypeName(p.coreType)) : "null");
+        out += ",\"system_package\":" + JsonIntOrNull(c.system.package);
+        out += ",\"system_core\":" + JsonIntOrNull(c.system.core);
+        out += ",\"efficiency_class\":" + JsonIntOrNull(c.system.efficiencyClass) + "}";
+    }
+    return out + "]";
+}
 }  // namespace
 
 MachineInfo GatherContext() {
@@ -90,9 +230,34 @@ std::string PriorityWarning(const MachineInfo& info) {
     return Tr(kPriorityRefusedWarning);
 }
 
+std::vector<LogicalCpu> ReadLogicalCpus(const std::vector<int>& cpus) {
+    std::vector<LogicalCpu> logical;
+    const std::vector<SystemCpuPlace> system = ReadSystemTopology();
+    for (int cpu : cpus) {
+        LogicalCpu c;
+        c.cpu = cpu;
+        // CPUID answers for the CPU it runs on: only a thread that is there
+        // reads that CPU's leaves.
+        c.read = PinTo(cpu) && CurrentCpu() == cpu;
+        if (c.read) {
+            const CpuidLeaves leaves = ReadCpuid();
+            c.place = DecodePlace(leaves);
+            c.caches = DecodeCaches(leaves);
+        }
+        for (const SystemCpuPlace& s : system)
+            if (s.cpu == cpu) c.system = {s.package, s.core, s.efficiencyClass};
+        logical.push_back(c);
+    }
+    return logical;
+}
+
 MachineInfo GatherInfo(const std::vector<int>& cpus) {
     MachineInfo info;
-    info.cpu = DecodeCpuid(ReadCpuid());
+    const CpuidLeaves leaves = ReadCpuid();
+    info.cpu = DecodeCpuid(leaves);
+    info.caches = DecodeCaches(leaves);
+    info.features = DecodeFeatures(leaves);
+    info.microcode = ReadMicrocode(info.microcodeSource);
     info.onlineCpus = OnlineCpus();
     info.allowedCpus = AllowedCpus();
     const SystemNames names = ReadSystemNames();
@@ -102,6 +267,8 @@ MachineInfo GatherInfo(const std::vector<int>& cpus) {
     info.architecture = names.architecture;
     info.host = names.host;
     ReadKernelCalibration(info);
+    info.logical = ReadLogicalCpus(info.allowedCpus);
+    info.topology = SummarizeTopology(info.logical);
     for (auto cpu = cpus.rbegin(); cpu != cpus.rend(); ++cpu) {  // the first one last
         Placement p;
         p.cpu = *cpu;
@@ -129,8 +296,38 @@ std::string InfoText(const MachineInfo& info) {
                   c.family, c.model, c.stepping, c.signature, c.familyField, c.extendedFamily,
                   c.modelField, c.extendedModel);
     add(Tr("processor"), line);
+    add(Tr("microcode"), info.microcode.empty()
+                             ? Format(Tr("not shown by the system (%s)"), info.microcodeSource.c_str())
+                             : info.microcode + " (" + info.microcodeSource + ")");
     add(Tr("logical CPUs"), Format(Tr("%ld online, %zu allowed to this process"), info.onlineCpus,
                                    info.allowedCpus.size()));
+    add(Tr("topology"), TopologyText(info));
+    for (const std::string& d : info.topology.disagreements) add("", Tr("disagreement: ") + d);
+    if (info.topology.coreTypes.empty()) {
+        add(Tr("core types"), Tr("one kind"));
+    } else {
+        std::string kinds;
+        for (const auto& [type, cpus] : info.topology.coreTypes)
+            kinds += (kinds.empty() ? "" : "; ") + Format(Tr("%s: CPUs %s"), Tr(CoreTypeName(type)), Ranges(cpus).c_str());
+        add(Tr("core types"), kinds);
+    }
+    bool firstCache = true;
+    for (const CacheSummary& s : info.topology.caches) {
+        add(firstCache ? Tr("caches") : "", CacheName(s.kinds.front()) + ": " + CacheSummaryText(s));
+        firstCache = false;
+    }
+    // Where no CPU could be read in turn, what this one says, uncounted.
+    for (const CpuCache& c : info.topology.caches.empty() ? info.caches : std::vector<CpuCache>()) {
+        add(firstCache ? Tr("caches") : "", CacheName(c) + ": " + CacheKindText(c));
+        firstCache = false;
+    }
+    if (firstCache) add(Tr("caches"), Tr("not given by CPUID"));
+    bool firstLine = true;
+    for (const std::string& line : WrappedWords(info.features, 80 - 24)) {
+        add(firstLine ? Tr("features") : "", line);
+        firstLine = false;
+    }
+    if (firstLine) add(Tr("features"), Tr("none of those looked for"));
     add(Tr("hypervisor"), c.hypervisor ? Format(Tr("yes, \"%s\""), c.hypervisorSignature.c_str()) : std::string(Tr("no")));
     add(Tr("invariant counter"), Yes(c.invariantCounter));
     add(Tr("RDTSCP"), Yes(c.rdtscp));
@@ -157,6 +354,7 @@ std::string InfoText(const MachineInfo& info) {
         add(Tr("measurement CPU"), text);
     }
     add(Tr("priority raise"), PriorityText(info));
+    for (const LogicalCpu& c : info.logical) add("CPU " + std::to_string(c.cpu), PlaceText(c));
     return out;
 }
 
@@ -196,6 +394,9 @@ std::string InfoJson(const MachineInfo& info, const std::string& run) {
     // records apart when they are compared.
     out += ",\"host\":" + JsonString(info.host);
     out += ",\"bits\":" + std::to_string(sizeof(void*) * 8);
+    // What the processor is made of: its caches, features and the place of
+    // each CPU in it.
+    out += JsonTopology(info);
     out += ",\"measurement_cpus\":[";
     for (size_t i = 0; i < info.placements.size(); ++i) {
         const Placement& p = info.placements[i];

@@ -7,6 +7,7 @@
 
 #include "../platform/console.h"
 #include "cpuinfo.h"
+#include "cputopology.h"
 
 namespace console {
 
@@ -28,13 +29,20 @@ struct MachineInfo {
     double kernelCalibrationMHz = 0;  // 0: not found
     std::string kernelCalibrationSource;  // where it was read, or why not
     std::vector<Placement> placements;  // one per CPU measured on
+    // This CPU's caches and features, and every allowed CPU's place, read
+    // on it in turn, beside the system's.
+    std::vector<CpuCache> caches;
+    std::vector<std::string> features;
+    std::vector<LogicalCpu> logical;
+    MachineTopology topology;
+    std::string microcode, microcodeSource;  // "" where the system shows none
     // The priority raise, tried as a measurement tries it and put back.
     bool niceRaised = false, realtimeRaised = false;
     PriorityState priorityReached;  // inside the scope
 };
 
-// Reads everything, pinning in turn to each of `cpus` (the run's list) and
-// leaving the process pinned to the first.
+// Reads everything, pinning in turn to each allowed CPU (its place) and to
+// each of `cpus` (the run's list), leaving the process pinned to the first.
 MachineInfo GatherInfo(const std::vector<int>& cpus);
 
 // What a run shows before its results: the processor, the counter's rate as
@@ -49,6 +57,10 @@ std::string ContextLine(const MachineInfo& info, int cpu);
 // A warning line, newline included, where the priority raise was refused
 // (how to grant it); empty where it was granted.
 std::string PriorityWarning(const MachineInfo& info);
+
+// Every allowed CPU's place and caches, read on it in turn (the thread is
+// left pinned to the last), with the system's places beside them.
+std::vector<LogicalCpu> ReadLogicalCpus(const std::vector<int>& cpus);
 
 std::string InfoText(const MachineInfo& info);
 // The context record, one object without the newline: {"type":"context",

@@ -106,6 +106,22 @@ extern const char* const kCounterRateLabel;
 // calibration line"), a message to translate.
 extern const char* const kNoCalibrationLine;
 
+// Where the system puts each CPU it describes (Linux's sysfs topology,
+// Windows' GetLogicalProcessorInformationEx): its package and its core as
+// numbers of the system's own, the same for the CPUs of one package or one
+// core; -1 where it does not say. Windows gives each core an efficiency
+// class (higher is faster); -1 elsewhere.
+struct SystemCpuPlace {
+    int cpu = -1;
+    int package = -1, core = -1;
+    int efficiencyClass = -1;
+};
+std::vector<SystemCpuPlace> ReadSystemTopology();
+
+// The processor's microcode revision as the system shows it ("0x1000065"),
+// or "" where it shows none; `source` says where it was looked for.
+std::string ReadMicrocode(std::string& source);
+
 // How the system schedules the measuring thread now.
 struct PriorityState {
     bool hasNice = false;

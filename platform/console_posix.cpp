@@ -242,6 +242,39 @@ bool KernelLog(std::string& log, std::string& source) {
 
 }  // namespace
 
+std::vector<SystemCpuPlace> ReadSystemTopology() {
+    std::vector<SystemCpuPlace> places;
+    for (int cpu : AllowedCpus()) {
+        const std::string dir = "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/";
+        SystemCpuPlace place;
+        place.cpu = cpu;
+        std::ifstream package(dir + "physical_package_id");
+        if (!(package >> place.package)) place.package = -1;
+        // The first CPU of the core's list numbers the core: core_id alone
+        // repeats across the dies of a package. Older kernels have only
+        // thread_siblings_list.
+        std::ifstream core(dir + "core_cpus_list");
+        if (!core) core.open(dir + "thread_siblings_list");
+        if (!(core >> place.core)) place.core = -1;
+        places.push_back(place);
+    }
+    return places;
+}
+
+std::string ReadMicrocode(std::string& source) {
+    source = "/proc/cpuinfo";
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line)) {
+        if (line.rfind("microcode", 0) != 0) continue;
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const size_t start = line.find_first_not_of(" \t", colon + 1);
+        return start == std::string::npos ? "" : line.substr(start);
+    }
+    return "";
+}
+
 const char* const kCounterRateLabel = N_("kernel calibration");
 const char* const kNoCalibrationLine = N_(" has no calibration line");
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 
 #include "console.h"
@@ -357,6 +358,72 @@ SystemNames ReadSystemNames() {
 // registry entry, in whole MHz.
 const char* const kCounterRateLabel = N_("system's counter rate");
 const char* const kNoCalibrationLine = "";
+
+std::vector<SystemCpuPlace> ReadSystemTopology() {
+    std::vector<SystemCpuPlace> places;
+    DWORD size = 0;
+    GetLogicalProcessorInformationEx(RelationAll, nullptr, &size);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return places;
+    std::vector<unsigned char> buffer(size);
+    auto* first = reinterpret_cast<SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX*>(buffer.data());
+    if (!GetLogicalProcessorInformationEx(RelationAll, first, &size)) return places;
+    const std::vector<Group> groups = Groups();
+    auto placeOf = [&places](int cpu) -> SystemCpuPlace& {
+        for (SystemCpuPlace& p : places)
+            if (p.cpu == cpu) return p;
+        places.push_back({});
+        places.back().cpu = cpu;
+        return places.back();
+    };
+    // Each core and each package lists its processors as group masks; the
+    // record's position numbers it.
+    int cores = 0, packages = 0;
+    for (DWORD at = 0; at < size;) {
+        const auto* info = reinterpret_cast<const SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX*>(buffer.data() + at);
+        if (info->Size == 0) break;
+        if (info->Relationship == RelationProcessorCore || info->Relationship == RelationProcessorPackage) {
+            const bool core = info->Relationship == RelationProcessorCore;
+            const int number = core ? cores++ : packages++;
+            const PROCESSOR_RELATIONSHIP& r = info->Processor;
+            for (WORD i = 0; i < r.GroupCount; ++i) {
+                for (const Group& group : groups) {
+                    if (group.number != r.GroupMask[i].Group) continue;
+                    std::vector<int> cpus;
+                    AddMask(cpus, group, r.GroupMask[i].Mask);
+                    for (int cpu : cpus) {
+                        SystemCpuPlace& p = placeOf(cpu);
+                        if (core) {
+                            p.core = number;
+                            p.efficiencyClass = r.EfficiencyClass;
+                        } else {
+                            p.package = number;
+                        }
+                    }
+                }
+            }
+        }
+        at += info->Size;
+    }
+    std::sort(places.begin(), places.end(),
+              [](const SystemCpuPlace& a, const SystemCpuPlace& b) { return a.cpu < b.cpu; });
+    return places;
+}
+
+std::string ReadMicrocode(std::string& source) {
+    // "Update Revision": eight bytes, the revision in the upper four.
+    source = "HKLM\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0 Update Revision";
+    unsigned char value[8] = {};
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
+                     L"Update Revision", RRF_RT_REG_BINARY, nullptr, value, &size) != ERROR_SUCCESS ||
+        size != sizeof value)
+        return "";
+    const uint32_t revision = value[4] | value[5] << 8 | value[6] << 16 | static_cast<uint32_t>(value[7]) << 24;
+    if (revision == 0) return "";
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(revision));
+    return text;
+}
 
 void ReadSystemCounterRate(double& mhz, std::string& source) {
     mhz = 0;
