@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "../platform/console.h"
+#include "cputopology.h"
 #include "english.h"
 
 namespace console {
@@ -334,11 +335,15 @@ std::string UsageText() {
                       "  --cpu LIST, --cpu=LIST\n"
                       "                 run everything on each listed CPU in turn (0,2-5 or all),\n"
                       "                 every block labelled with its CPU; without it the run\n"
-                      "                 stays on the CPU it started on\n"
-                      "  --info         describe the processor, its counter and the conditions\n"
-                      "                 the readings are taken under, and exit; with commands\n"
-                      "                 (or a repeat count, careful figures or a summary),\n"
-                      "                 describe them first and then run\n"
+                      "                 stays on the CPU it started on. LIST may be a word:\n"
+                      "                 one-per-core (the first CPU of each core, no SMT\n"
+                      "                 sibling twice), performance or efficiency (the CPUs of\n"
+                      "                 that kind of core, on a processor with two kinds)\n"
+                      "  --info         describe the processor (its caches, features, microcode,\n"
+                      "                 core types and where each CPU sits), its counter and the\n"
+                      "                 conditions the readings are taken under, and exit; with\n"
+                      "                 commands (or a repeat count, careful figures or a\n"
+                      "                 summary), describe them first and then run\n"
                       "  --precise [K], --precise=K\n"
                       "                 after the blocks, a careful figure beside each designed\n"
                       "                 reading: each loop of a pair run K times (1 to 10000,\n"
@@ -370,6 +375,20 @@ std::string UsageText() {
                       "With --json, --format or --precise, a run whose identifiers are all\n"
                       "bound to nothing says so on standard error.\n"),
                    kDefaultPrecise, kDefaultPrecise, kMainJobPrecise);
+    // The features --info looks for, from the table it reads them by.
+    std::vector<std::string> features;
+    for (size_t i = 0; i < kCpuFeatureCount; ++i) features.push_back(kCpuFeatures[i].name);
+    text += Tr("\n"
+               "The instruction-set features --info looks for, by CPUID:\n");
+    std::string line = " ";
+    for (const std::string& name : features) {
+        if (line.size() + 1 + name.size() > 78) {
+            text += line + "\n";
+            line = " ";
+        }
+        line += " " + name;
+    }
+    text += line + "\n";
     text += Tr("\n"
                "Two runs side by side: zentorik compare [OPTIONS] BEFORE AFTER holds two\n"
                "files written by --json against each other, each figure with a test of\n"

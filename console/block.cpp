@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cputopology.h"
 #include "english.h"
 #include "json.h"
 #include "summary.h"
@@ -45,7 +46,7 @@ std::string RecordType(const std::string& line) {
 
 std::string RenderBlock(const Block& block, bool json, bool labelCpu, bool english) {
     if (json) return BlockJson(block) + "\n";
-    std::string text = labelCpu ? "CPU " + std::to_string(block.cpu) + ":\n" : "";
+    std::string text = labelCpu ? CpuLabel(block.cpu) + ":\n" : "";
     for (const std::string& line : english ? EnglishLines(block) : block.lines) text += line + "\n";
     return text;
 }

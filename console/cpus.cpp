@@ -26,7 +26,7 @@ std::string Quoted(const std::string& text) { return "'" + ShownWord(text) + "'"
 }  // namespace
 
 bool ParseCpuList(const std::string& text, const std::vector<int>& allowed,
-                  std::vector<int>& cpus, std::string& error) {
+                  std::vector<int>& cpus, std::string& error, MachineReader machine) {
     cpus.clear();
     auto fail = [&](const std::string& message) {
         error = Format(Tr("zentorik: CPU list %s: %s"), Quoted(text).c_str(), message.c_str());
@@ -36,6 +36,14 @@ bool ParseCpuList(const std::string& text, const std::vector<int>& allowed,
     if (text == "all") {
         if (allowed.empty()) return fail(Tr("no CPU is allowed"));
         cpus = allowed;
+        return true;
+    }
+    if (std::find(kCpuWords, kCpuWords + kCpuWordCount, text) != kCpuWords + kCpuWordCount) {
+        if (!machine) return fail(Tr("the CPUs cannot be read here"));
+        bool known = false;
+        std::string why;
+        cpus = CpusNamed(text, machine(allowed), known, why);
+        if (cpus.empty()) return fail(Tr(why.c_str()));
         return true;
     }
     if (text.empty()) return fail(Tr("is empty; give CPUs such as 0,2-5, or all"));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../platform/console.h"
+#include "cputopology.h"
 
 namespace console {
 
@@ -13,9 +14,12 @@ namespace console {
 // of `allowed` (ascending: the CPUs this process may run on). Gives false
 // with a one-line message in `error` for an empty list or item, a range
 // that runs backwards, anything but digits, '-' and ',', a CPU outside
-// `allowed`, and a CPU listed twice.
+// `allowed`, and a CPU listed twice. A word of kCpuWords (one-per-core,
+// performance, efficiency) names the CPUs that `machine` (the allowed CPUs
+// read in turn) says are its; without `machine` it is refused.
+using MachineReader = std::vector<LogicalCpu> (*)(const std::vector<int>& cpus);
 bool ParseCpuList(const std::string& text, const std::vector<int>& allowed,
-                  std::vector<int>& cpus, std::string& error);
+                  std::vector<int>& cpus, std::string& error, MachineReader machine = nullptr);
 
 // How much of the time between two readings of the run's CPU went to work
 // not its own, in seconds (never below 0).

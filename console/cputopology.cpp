@@ -420,6 +420,27 @@ MachineTopology SummarizeTopology(const std::vector<LogicalCpu>& cpus) {
     return t;
 }
 
+namespace {
+
+std::map<int, CoreType>& RunCoreTypes() {
+    static std::map<int, CoreType> types;
+    return types;
+}
+
+}  // namespace
+
+void SetCoreTypesOfRun(const std::vector<LogicalCpu>& cpus) {
+    RunCoreTypes().clear();
+    for (const LogicalCpu& c : cpus)
+        if (c.read && c.place.coreType != CoreType::Unknown) RunCoreTypes()[c.cpu] = c.place.coreType;
+}
+
+std::string CpuLabel(int cpu) {
+    const std::string label = "CPU " + std::to_string(cpu);
+    auto found = RunCoreTypes().find(cpu);
+    return found == RunCoreTypes().end() ? label : label + " (" + Tr(CoreTypeName(found->second)) + ")";
+}
+
 const char* const kCpuWords[] = {"performance", "efficiency", "one-per-core"};
 const size_t kCpuWordCount = sizeof kCpuWords / sizeof kCpuWords[0];
 

@@ -130,6 +130,14 @@ MachineTopology SummarizeTopology(const std::vector<LogicalCpu>& cpus);
 std::vector<int> CpusNamed(const std::string& word, const std::vector<LogicalCpu>& cpus, bool& known,
                            std::string& error);
 
+// The kinds of core of the CPUs a run measures, where the processor has two
+// kinds: told once before the run, so that each block and careful row on
+// such a CPU names its kind.
+void SetCoreTypesOfRun(const std::vector<LogicalCpu>& cpus);
+// "CPU 3", or "CPU 3 (performance)" in the current language where the run
+// was told the CPU's kind.
+std::string CpuLabel(int cpu);
+
 // The words CpusNamed knows, for the help and the completion.
 extern const char* const kCpuWords[];
 extern const size_t kCpuWordCount;

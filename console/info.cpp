@@ -141,10 +141,11 @@ std::string TopologyText(const MachineInfo& info) {
             source = c.place.source;
             break;
         }
-    std::string out = Format(Tr("packages: %zu, cores: %zu, threads per core: %u (CPUID %s"), t.packages, t.cores,
-                             t.threadsPerCore, source.c_str());
-    if (!t.systemKnown) return out + "; " + Tr("the system does not say") + ")";
-    return out + "; " + (t.disagreements.empty() ? Tr("the system agrees") : Tr("the system disagrees")) + ")";
+    const char* system = !t.systemKnown            ? Tr("the system does not say")
+                         : t.disagreements.empty() ? Tr("the system agrees")
+                                                   : Tr("the system disagrees");
+    return Format(Tr("packages: %zu, cores: %zu, threads per core: %u (CPUID %s; %s)"), t.packages, t.cores,
+                  t.threadsPerCore, source.c_str(), system);
 }
 
 std::string JsonCache(const CpuCache& c) {
@@ -164,7 +165,7 @@ std::string JsonTopology(const MachineInfo& info) {
     for (size_t i = 0; i < t.caches.size(); ++i) {
         const CacheSummary& s = t.caches[i];
         out += i ? "," : "";
-        out += "{\"name\":" + JsonString(CacheName(s.kinds.front())) + ",\"level\":" + std::to_string(s.level) +
+        out += "{\"level\":" + std::to_string(s.level) +
                ",\"type\":" + JsonString(CacheTypeName(s.type)) + ",\"instances\":" + std::to_string(s.instances) +
                ",\"total_size\":" + std::to_string(s.totalSize) + ",\"kinds\":[";
         for (size_t k = 0; k < s.kinds.size(); ++k)

@@ -406,10 +406,13 @@ int main(int argc, char** argv) {
     std::vector<int> cpus;
     if (args.cpusGiven) {
         std::string error;
-        if (!console::ParseCpuList(args.cpus, console::AllowedCpus(), cpus, error)) {
+        if (!console::ParseCpuList(args.cpus, console::AllowedCpus(), cpus, error, console::ReadLogicalCpus)) {
             Say(error + "\n" + console::UsageHint() + "\n");
             return 2;
         }
+        // On a processor with two kinds of core, each CPU's blocks and
+        // careful rows name their kind.
+        console::SetCoreTypesOfRun(console::ReadLogicalCpus(cpus));
     } else {
         int start = console::CurrentCpu();
         if (start < 0) {

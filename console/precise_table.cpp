@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cputopology.h"
 #include "json.h"
 #include "language.h"
 
@@ -21,7 +22,7 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, b
         auto number = [](double v, int decimals) {
             return std::isfinite(v) ? Fixed(v, decimals) : std::string("-");
         };
-        std::string cpu = labelCpus ? "CPU " + std::to_string(row.cpu) + " " : "";
+        std::string cpu = labelCpus ? CpuLabel(row.cpu) + " " : "";
         // The core names each figure in English; the catalogs hold every name
         // core/precise.cpp gives (the catalogs' test reads them there).
         Cells cells{cpu + row.command->name + ": " + Tr(f.quantity), number(row.designed, d),
