@@ -1,5 +1,6 @@
 #include "info.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -122,14 +123,16 @@ std::vector<std::string> WrappedWords(const std::vector<std::string>& words, siz
     return lines;
 }
 
-std::string PlaceText(const LogicalCpu& c) {
+// `classes`: whether the system's efficiency classes tell cores apart here;
+// where every core is class 0 they say nothing.
+std::string PlaceText(const LogicalCpu& c, bool classes) {
     if (!c.read) return Tr("could not be read: the thread could not be moved to it");
     const CpuPlace& p = c.place;
     std::string out = Format(Tr("package %u, core %u, thread %u, APIC ID %u"), p.package, p.core, p.thread, p.apicId);
     if (p.coreType != CoreType::Unknown) out += ", " + std::string(Tr(CoreTypeName(p.coreType)));
     if (c.system.package >= 0 && c.system.core >= 0)
         out += "; " + Format(Tr("the system: package %d, core %d"), c.system.package, c.system.core);
-    if (c.system.efficiencyClass >= 0) out += ", " + Format(Tr("efficiency class %d"), c.system.efficiencyClass);
+    if (classes && c.system.efficiencyClass >= 0) out += ", " + Format(Tr("efficiency class %d"), c.system.efficiencyClass);
     return out;
 }
 
@@ -355,7 +358,9 @@ std::string InfoText(const MachineInfo& info) {
         add(Tr("measurement CPU"), text);
     }
     add(Tr("priority raise"), PriorityText(info));
-    for (const LogicalCpu& c : info.logical) add("CPU " + std::to_string(c.cpu), PlaceText(c));
+    const bool classes = std::any_of(info.logical.begin(), info.logical.end(),
+                                     [](const LogicalCpu& c) { return c.system.efficiencyClass > 0; });
+    for (const LogicalCpu& c : info.logical) add("CPU " + std::to_string(c.cpu), PlaceText(c, classes));
     return out;
 }
 

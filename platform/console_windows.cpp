@@ -385,6 +385,9 @@ std::vector<SystemCpuPlace> ReadSystemTopology() {
             const bool core = info->Relationship == RelationProcessorCore;
             const int number = core ? cores++ : packages++;
             const PROCESSOR_RELATIONSHIP& r = info->Processor;
+            // The byte after Flags: EfficiencyClass since Windows 10, a
+            // reserved 0 before it, and still Reserved[0] in MinGW's headers.
+            const int efficiencyClass = reinterpret_cast<const BYTE*>(&r.Flags)[1];
             for (WORD i = 0; i < r.GroupCount; ++i) {
                 for (const Group& group : groups) {
                     if (group.number != r.GroupMask[i].Group) continue;
@@ -394,7 +397,7 @@ std::vector<SystemCpuPlace> ReadSystemTopology() {
                         SystemCpuPlace& p = placeOf(cpu);
                         if (core) {
                             p.core = number;
-                            p.efficiencyClass = r.EfficiencyClass;
+                            p.efficiencyClass = efficiencyClass;
                         } else {
                             p.package = number;
                         }

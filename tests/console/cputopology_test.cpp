@@ -205,9 +205,9 @@ struct Processor {
 
 void PrintTo(const Processor& p, std::ostream* os) { *os << p.label; }
 
-class Processors : public ::testing::TestWithParam<Processor> {};
+class RecordedLeaves : public ::testing::TestWithParam<Processor> {};
 
-TEST_P(Processors, DecodeAsTheVendorDocuments) {
+TEST_P(RecordedLeaves, DecodeAsTheVendorDocuments) {
     const Processor& p = GetParam();
     const CpuidLeaves leaves = Leaves(p.leaves);
 
@@ -240,7 +240,7 @@ TEST_P(Processors, DecodeAsTheVendorDocuments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Recorded, Processors,
+    Processors, RecordedLeaves,
     ::testing::Values(
         Processor{"arrow_lake_performance_core",
                   kArrowLakePerformance,
@@ -286,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0, 5, 5, 0, "leaf 0xb",
                   CoreType::Unknown,
                   {"hypervisor", "avx512f", "avx512_vp2intersect", "avx_vnni", "x2apic", "invariant_tsc"},
-                  {"hybrid", "amx_tile", "fma4"}}));
+                  {"hybrid", "amx_tile", "fma4"}}),
+    [](const ::testing::TestParamInfo<Processor>& info) { return std::string(info.param.label); });
 
 // Without the extended topology leaf the place comes from leaf 1 and leaf 4:
 // the i7-4770's 16 IDs a package and 8 cores give the same shifts.

@@ -64,6 +64,11 @@ set(ZENTORIK_DEBIAN_PYTHON3 /usr/bin/python3)
 # parsers, from the Windows console and its renderer.
 add_test(NAME console_json_under_wine
          COMMAND ${ZENTORIK_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/json_output_test.py ${ZENTORIK_CLI_WRAPPER})
+# The processor's identity as the Windows console reads it, against what
+# Linux says of the same machine.
+add_test(NAME console_identity_under_wine
+         COMMAND ${ZENTORIK_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/identity_test.py ${ZENTORIK_CLI_WRAPPER} --windows)
+set_tests_properties(console_identity_under_wine PROPERTIES FIXTURES_REQUIRED wine_server TIMEOUT 300)
 add_test(NAME console_formats_under_wine
          COMMAND ${ZENTORIK_DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/formats_test.py
                  ${ZENTORIK_CLI_WRAPPER} ${CMAKE_CURRENT_BINARY_DIR}/render_formats
