@@ -36,7 +36,7 @@ _zentorik() {
     local names="or-asm or-compiled frequency takt mips flops core-clock"
     local options="--repeat --repeat= --json --format --format= --summary --precise --precise= --cpu --cpu= --lang --lang= --info --raw -h --help --version --"
 
-    # A count or a CPU list follows: there is nothing to offer. After a bare
+    # A count follows: there is nothing to offer. After a bare
     # --precise the next word may be its count K (1 to 10000) or a command:
     # the commands are offered, as anywhere else.
     # After --format, its names.
@@ -49,9 +49,18 @@ _zentorik() {
         COMPREPLY=($(compgen -W "$(printf -- '--format=%s ' $formats)" -- "$cur"))
         return
     fi
-    if [[ $prev == --repeat || $cur == --repeat=* || $cur == --precise=* ||
-          $prev == --cpu || $cur == --cpu=* ]]; then
+    if [[ $prev == --repeat || $cur == --repeat=* || $cur == --precise=* ]]; then
         COMPREPLY=()
+        return
+    fi
+    # A CPU list: numbers are the user's; its words are offered.
+    local cpu_words="all one-per-core performance efficiency"
+    if [[ $prev == --cpu ]]; then
+        COMPREPLY=($(compgen -W "$cpu_words" -- "$cur"))
+        return
+    fi
+    if [[ $cur == --cpu=* ]]; then
+        COMPREPLY=($(compgen -W "$(printf -- '--cpu=%s ' $cpu_words)" -- "$cur"))
         return
     fi
     # A language follows.

@@ -44,11 +44,12 @@ expect "a name by its start" "or-asm or-compiled" zentorik takt or-
 expect "an option by its start" "--repeat --repeat=" zentorik --re
 expect "nothing for the count after --repeat" "" zentorik --repeat ""
 expect "nothing for the count in --repeat=" "" zentorik --repeat=
-expect "nothing for the list after --cpu" "" zentorik --cpu ""
+expect "the list's words after --cpu" "all one-per-core performance efficiency" zentorik --cpu ""
+expect "no word for a CPU number" "" zentorik --cpu 1
 expect "names after --precise, whose count is optional" "$help_names" zentorik --precise ""
 expect "compare after a language" "compare" zentorik --lang en comp
 expect "nothing for the count in --precise=" "" zentorik --precise=
-expect "nothing for the list in --cpu=" "" zentorik --cpu=
+expect "a list's word by its start in --cpu=" "--cpu=one-per-core" zentorik --cpu=o
 expect "the formats after --format" "text json csv prometheus" zentorik --format ""
 expect "a format by its start in --format=" "--format=csv" zentorik --format=c
 expect "after --, names only" "" zentorik -- --
