@@ -25,6 +25,9 @@ ENGLISH["LANG"] = "en_US.UTF-8"
 
 # The table's names that /proc/cpuinfo spells otherwise.
 KERNEL_NAMES = {"sse3": "pni", "lzcnt": "abm", "invariant_tsc": "nonstop_tsc", "hybrid": "hybrid_cpu"}
+# Flags the kernel sets of its own knowledge too: AMD's family 12h and later
+# have an always running APIC timer whatever leaf 6 says.
+SET_BY_THE_KERNEL = {"arat"}
 # Features the kernel mirrors from CPUID as they are, whatever it enables:
 # where CPUID has one, /proc/cpuinfo names it.
 MIRRORED = ["tsc", "mmx", "sse", "sse2", "sse3", "ssse3", "sse4_1", "sse4_2", "popcnt", "aes", "pclmulqdq",
@@ -132,7 +135,7 @@ class Identity(unittest.TestCase):
         for name in table:
             kernel = KERNEL_NAMES.get(name, name)
             # The kernel names a flag only where CPUID has it.
-            if kernel in flags:
+            if kernel in flags and name not in SET_BY_THE_KERNEL:
                 self.assertIn(name, ours, "the kernel says %s" % kernel)
         for name in MIRRORED:
             if name in ours:
