@@ -12,7 +12,7 @@
 namespace console {
 
 std::string BlockJson(const Block& block) {
-    std::string out = "{\"type\":\"block\"" + JsonRoundAndCpu(block.round, block.cpu);
+    std::string out = "{\"type\":\"block\"" + JsonRoundAndCpu(block.round, block.cpu) + JsonCoreTypeOfRun(block.cpu);
     out += ",\"id\":" + JsonMenuId(block.command);
     out += ",\"name\":" + JsonName(block.command);
     out += ",\"title\":" + JsonString(block.lines.empty() ? std::string() : block.lines.front());

@@ -441,6 +441,12 @@ std::string CpuLabel(int cpu) {
     return found == RunCoreTypes().end() ? label : label + " (" + Tr(CoreTypeName(found->second)) + ")";
 }
 
+std::string JsonCoreTypeOfRun(int cpu) {
+    auto found = RunCoreTypes().find(cpu);
+    if (found == RunCoreTypes().end()) return "";
+    return std::string(",\"core_type\":\"") + CoreTypeName(found->second) + "\"";
+}
+
 const char* const kCpuWords[] = {"performance", "efficiency", "one-per-core"};
 const size_t kCpuWordCount = sizeof kCpuWords / sizeof kCpuWords[0];
 

@@ -137,6 +137,9 @@ void SetCoreTypesOfRun(const std::vector<LogicalCpu>& cpus);
 // "CPU 3", or "CPU 3 (performance)" in the current language where the run
 // was told the CPU's kind.
 std::string CpuLabel(int cpu);
+// ,"core_type":"performance" for a JSON record of that CPU, or "" where the
+// run was told no kind for it.
+std::string JsonCoreTypeOfRun(int cpu);
 
 // The words CpusNamed knows, for the help and the completion.
 extern const char* const kCpuWords[];

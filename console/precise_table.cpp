@@ -69,7 +69,7 @@ std::string PreciseJson(const PreciseRow& row) {
         label = JsonString(ValueLineLabel(*row.command, static_cast<size_t>(line)));
         designedUnit = JsonString(f.beside->unit);
     }
-    return "{\"type\":\"precise\"" + JsonRoundAndCpu(row.round, row.cpu) +
+    return "{\"type\":\"precise\"" + JsonRoundAndCpu(row.round, row.cpu) + JsonCoreTypeOfRun(row.cpu) +
            ",\"id\":" + JsonMenuId(row.command) + ",\"name\":" + JsonString(row.command->name) +
            ",\"quantity\":" + JsonString(f.quantity) + ",\"k\":" + std::to_string(row.repeats) +
            ",\"line\":" + lineNumber + ",\"label\":" + label +

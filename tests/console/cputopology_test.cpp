@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "block.h"
 #include "cputopology.h"
+#include "language.h"
 
 namespace {
 
@@ -429,6 +431,28 @@ TEST(CpuWords, NameTheCpusOfTheirKind) {
     EXPECT_EQ(error, "this processor has cores of one kind only");
     EXPECT_TRUE(console::CpusNamed("0-3", machine, known, error).empty());
     EXPECT_FALSE(known);
+}
+
+// A run on a hybrid names each CPU's kind where it names the CPU: the
+// block's line in text and its record in JSON; a CPU of no known kind is
+// named as before.
+TEST(CpuLabels, NameTheKindOfCoreOnAHybrid) {
+    console::SetLanguage(console::Language::English);
+    console::SetCoreTypesOfRun(Machine({{kArrowLakePerformance, 0}, {kArrowLakeEfficiency, 0x10}}));
+    console::Block block;
+    block.command = CommandNamed("takt");
+    block.lines = {"**** title ****", "  value"};
+    block.values = {0.385};
+    block.round = 1;
+    block.cpu = 1;
+    EXPECT_EQ(console::RenderBlock(block, false, true), "CPU 1 (efficiency):\n**** title ****\n  value\n");
+    EXPECT_NE(console::BlockJson(block).find(",\"cpu\":1,\"core_type\":\"efficiency\","), std::string::npos);
+    EXPECT_EQ(console::CpuLabel(0), "CPU 0 (performance)");
+    EXPECT_EQ(console::CpuLabel(5), "CPU 5");
+    block.cpu = 5;
+    EXPECT_EQ(console::BlockJson(block).find("core_type"), std::string::npos);
+    console::SetCoreTypesOfRun({});
+    EXPECT_EQ(console::CpuLabel(0), "CPU 0");
 }
 
 }  // namespace
