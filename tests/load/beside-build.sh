@@ -32,8 +32,18 @@ builder=""
 stop() {
   if [ -n "$builder" ]; then
     # The builder's whole process group: make and every compiler under it.
+    # Its subshell ends first; a compiler killed in the middle of writing
+    # may outlive it by a moment, and the tree is only removed once the
+    # whole group is gone (a compiler still writing into it would leave
+    # "Directory not empty" behind).
     kill -- "-$builder" 2>/dev/null || true
     wait "$builder" 2>/dev/null || true
+    local waited=0
+    while kill -0 -- "-$builder" 2>/dev/null && [ $waited -lt 100 ]; do
+      kill -KILL -- "-$builder" 2>/dev/null || true
+      sleep 0.1
+      waited=$((waited + 1))
+    done
     builder=""
   fi
   rm -rf "$tree"
@@ -50,7 +60,10 @@ set -m
   while [ $SECONDS -lt $deadline ]; do
     rm -rf "$tree"
     cmake -S "$source_dir" -B "$tree" -DZENTORIK_TESTS=ON >/dev/null 2>&1 || sleep 1
-    timeout $((deadline - SECONDS + 1)) cmake --build "$tree" -j"$(nproc)" >/dev/null 2>&1 || true
+    # --foreground keeps timeout, and the build under it, in this group:
+    # without it timeout makes a group of its own, which stopping this one
+    # would leave running.
+    timeout --foreground $((deadline - SECONDS + 1)) cmake --build "$tree" -j"$(nproc)" >/dev/null 2>&1 || true
   done
 ) &
 builder=$!
