@@ -353,10 +353,13 @@ MachineTopology SummarizeTopology(const std::vector<LogicalCpu>& cpus) {
     MachineTopology t;
     std::set<unsigned> packages;
     std::map<std::pair<unsigned, unsigned>, unsigned> threads;
-    std::map<std::pair<unsigned, int>, std::set<std::pair<unsigned, uint32_t>>> instancesSeen;
+    // Per level and type, each instance's number in the order first met.
+    std::map<std::pair<unsigned, int>, std::map<std::pair<unsigned, uint32_t>, long>> instancesSeen;
+    std::vector<std::map<std::pair<unsigned, int>, long>> instanceOf(cpus.size());
     std::map<CoreType, std::vector<int>> types;
     t.systemKnown = true;
-    for (const LogicalCpu& c : cpus) {
+    for (size_t index = 0; index < cpus.size(); ++index) {
+        const LogicalCpu& c = cpus[index];
         if (!c.read || !c.place.known) continue;
         ++t.logical;
         packages.insert(c.place.package);
@@ -378,18 +381,29 @@ MachineTopology SummarizeTopology(const std::vector<LogicalCpu>& cpus) {
                 summary->kinds.push_back(cache);
                 summary->kindInstances.push_back(0);
             }
-            const int typeKey = static_cast<int>(cache.type);
-            if (instancesSeen[{cache.level, typeKey}].insert(CacheInstance(c.place, cache)).second) {
+            const std::pair<unsigned, int> level{cache.level, static_cast<int>(cache.type)};
+            auto& seen = instancesSeen[level];
+            const auto inserted = seen.insert({CacheInstance(c.place, cache), static_cast<long>(seen.size())});
+            if (inserted.second) {
                 ++summary->instances;
                 ++summary->kindInstances[kindIndex];
                 summary->totalSize += cache.size;
             }
+            instanceOf[index][level] = inserted.first->second;
         }
     }
     if (t.logical == 0) t.systemKnown = false;
     std::sort(t.caches.begin(), t.caches.end(), [](const CacheSummary& a, const CacheSummary& b) {
         return std::make_tuple(a.level, a.type) < std::make_tuple(b.level, b.type);
     });
+    for (size_t index = 0; index < cpus.size(); ++index) {
+        std::vector<long> numbers;
+        for (const CacheSummary& summary : t.caches) {
+            auto found = instanceOf[index].find({summary.level, static_cast<int>(summary.type)});
+            numbers.push_back(found == instanceOf[index].end() ? -1 : found->second);
+        }
+        t.cacheInstanceOf.push_back(numbers);
+    }
     t.packages = packages.size();
     t.cores = threads.size();
     // A type is read only where the processor says it has two kinds, so

@@ -115,6 +115,11 @@ struct MachineTopology {
     std::vector<CacheSummary> caches;
     // Each kind of core with its CPUs; empty where the processor has one kind.
     std::vector<std::pair<CoreType, std::vector<int>>> coreTypes;
+    // Each CPU's instance of each cache level, numbered from 0 in the order
+    // the instances are first met: the CPUs with the same number share it.
+    // Beside the input's CPUs, each aligned with `caches`; -1 where that CPU
+    // was not read or has no such cache.
+    std::vector<std::vector<long>> cacheInstanceOf;
     bool systemKnown = false;  // the system gave a place for every CPU read
     // Where the system and CPUID group the CPUs differently: one message
     // each, in English (JSON's language).

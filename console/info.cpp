@@ -125,7 +125,19 @@ std::vector<std::string> WrappedWords(const std::vector<std::string>& words, siz
 
 // `classes`: whether the system's efficiency classes tell cores apart here;
 // where every core is class 0 they say nothing.
-std::string PlaceText(const LogicalCpu& c, bool classes) {
+// "L1d 3, L1i 3, L2 3, L3 0": the CPU's instance of each cache level.
+std::string InstancesText(const MachineTopology& t, size_t index) {
+    std::string out;
+    if (index >= t.cacheInstanceOf.size()) return out;
+    for (size_t i = 0; i < t.caches.size(); ++i) {
+        const long number = t.cacheInstanceOf[index][i];
+        if (number < 0) continue;
+        out += (out.empty() ? "" : ", ") + CacheName(t.caches[i].kinds.front()) + " " + std::to_string(number);
+    }
+    return out;
+}
+
+std::string PlaceText(const LogicalCpu& c, bool classes, const std::string& instances) {
     if (!c.read) return Tr("could not be read: the thread could not be moved to it");
     const CpuPlace& p = c.place;
     std::string out = Format(Tr("package %u, core %u, thread %u, APIC ID %u"), p.package, p.core, p.thread, p.apicId);
@@ -133,6 +145,7 @@ std::string PlaceText(const LogicalCpu& c, bool classes) {
     if (c.system.package >= 0 && c.system.core >= 0)
         out += "; " + Format(Tr("the system: package %d, core %d"), c.system.package, c.system.core);
     if (classes && c.system.efficiencyClass >= 0) out += ", " + Format(Tr("efficiency class %d"), c.system.efficiencyClass);
+    if (!instances.empty()) out += "; " + Format(Tr("cache instances %s"), instances.c_str());
     return out;
 }
 
@@ -204,7 +217,16 @@ std::string JsonTopology(const MachineInfo& info) {
         out += ",\"core_type\":" + (p.coreType != CoreType::Unknown ? JsonString(CoreTypeName(p.coreType)) : "null");
         out += ",\"system_package\":" + JsonIntOrNull(c.system.package);
         out += ",\"system_core\":" + JsonIntOrNull(c.system.core);
-        out += ",\"efficiency_class\":" + JsonIntOrNull(c.system.efficiencyClass) + "}";
+        out += ",\"efficiency_class\":" + JsonIntOrNull(c.system.efficiencyClass);
+        out += ",\"cache_instances\":{";
+        bool first = true;
+        for (size_t k = 0; i < t.cacheInstanceOf.size() && k < t.caches.size(); ++k) {
+            if (t.cacheInstanceOf[i][k] < 0) continue;
+            out += (first ? "" : ",") + JsonString(CacheName(t.caches[k].kinds.front())) + ":" +
+                   std::to_string(t.cacheInstanceOf[i][k]);
+            first = false;
+        }
+        out += "}}";
     }
     return out + "]";
 }
@@ -360,7 +382,9 @@ std::string InfoText(const MachineInfo& info) {
     add(Tr("priority raise"), PriorityText(info));
     const bool classes = std::any_of(info.logical.begin(), info.logical.end(),
                                      [](const LogicalCpu& c) { return c.system.efficiencyClass > 0; });
-    for (const LogicalCpu& c : info.logical) add("CPU " + std::to_string(c.cpu), PlaceText(c, classes));
+    for (size_t i = 0; i < info.logical.size(); ++i)
+        add("CPU " + std::to_string(info.logical[i].cpu),
+            PlaceText(info.logical[i], classes, InstancesText(info.topology, i)));
     return out;
 }
 

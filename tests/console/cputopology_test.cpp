@@ -384,6 +384,11 @@ TEST(Summaries, AHybridCountsEachKindOfCache) {
     EXPECT_EQ(l2.kinds[1].size, 4 * kMiB);
     EXPECT_EQ(l2.kindInstances[1], 2u);
     EXPECT_EQ(l2.totalSize, 14 * kMiB);
+    // Each CPU's L2: the P-cores' their own, the E-cores' one per cluster.
+    const size_t l2Index = static_cast<size_t>(&l2 - t.caches.data());
+    std::vector<long> l2Of;
+    for (const std::vector<long>& instances : t.cacheInstanceOf) l2Of.push_back(instances[l2Index]);
+    EXPECT_EQ(l2Of, (std::vector<long>{0, 1, 2, 2, 2, 2, 3, 3, 3, 3}));
     EXPECT_EQ(Level(t, "L1d").instances, 10u);
     EXPECT_EQ(Level(t, "L3").instances, 1u);
     ASSERT_EQ(t.coreTypes.size(), 2u);

@@ -97,6 +97,32 @@ class Identity(unittest.TestCase):
                     self.assertEqual(kind["sets"], cache["sets"])
                     self.assertEqual(mine["instances"], total // one)
 
+    def test_each_cpu_shares_its_caches_with_the_cpus_lscpu_says(self):
+        done = subprocess.run(["lscpu", "-p=CPU,CACHE"], capture_output=True, text=True)
+        if done.returncode != 0:
+            self.skipTest("lscpu gives no cache table here")
+        header, rows = None, []
+        for line in done.stdout.splitlines():
+            if line.startswith("# CPU"):
+                header = line[2:].split(",")
+            elif line and not line.startswith("#"):
+                rows.append(line.split(","))
+        self.assertIsNotNone(header)
+
+        def groups(ids):  # CPU -> the set of CPUs with the same id
+            together = {}
+            for cpu, key in ids.items():
+                together.setdefault(key, set()).add(cpu)
+            return {cpu: together[key] for cpu, key in ids.items()}
+
+        ours = {p["cpu"]: p["cache_instances"] for p in self.info["logical_processors"]}
+        for column, name in enumerate(header):
+            if not re.fullmatch(r"L\d[di]?", name):
+                continue
+            theirs = {int(r[0]): r[column] for r in rows if int(r[0]) in ours and r[column] != ""}
+            with self.subTest(cache=name):
+                self.assertEqual(groups({cpu: ours[cpu][name] for cpu in theirs}), groups(theirs))
+
     def test_packages_cores_and_threads_are_what_lscpu_counts(self):
         table = subprocess.run(["lscpu", "-p=CPU,CORE,SOCKET"], capture_output=True, text=True, check=True).stdout
         cores, packages = {}, set()
