@@ -11,14 +11,6 @@ namespace console {
 
 namespace {
 
-bool IsVendor(const CpuidLeaves& leaves, const char* vendor) {
-    const CpuidRegisters basic = CpuidLeaf(leaves, 0);
-    std::string text;
-    for (uint32_t value : {basic.ebx, basic.edx, basic.ecx})
-        for (int i = 0; i < 4; ++i) text += static_cast<char>((value >> (8 * i)) & 0xFF);
-    return text == vendor;
-}
-
 uint32_t MaxBasic(const CpuidLeaves& leaves) { return CpuidLeaf(leaves, 0).eax; }
 uint32_t MaxExtended(const CpuidLeaves& leaves) {
     const uint32_t max = CpuidLeaf(leaves, 0x80000000).eax;
@@ -275,7 +267,8 @@ CpuPlace DecodePlace(const CpuidLeaves& leaves) {
             uint32_t cores = 1;
             if (MaxBasic(leaves) >= 4 && (CpuidLeaf(leaves, 4).eax & 0x1F) != 0)
                 cores = (CpuidLeaf(leaves, 4).eax >> 26) + 1;
-            else if (IsVendor(leaves, "AuthenticAMD") || IsVendor(leaves, "HygonGenuine"))
+            else if (const std::string vendor = DecodeCpuid(leaves).vendor;
+                     vendor == "AuthenticAMD" || vendor == "HygonGenuine")
                 cores = (size.ecx & 0xFF) + 1;
             p.packageShift = CeilLog2(std::max<uint32_t>(logical, 1));
             p.smtShift = CeilLog2(std::max<uint32_t>(logical / std::max<uint32_t>(cores, 1), 1));

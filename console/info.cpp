@@ -79,19 +79,6 @@ std::string SizeText(uint64_t bytes) {
     return Format(Tr("%llu bytes"), static_cast<unsigned long long>(bytes));
 }
 
-// "0-5,8": CPUs as Linux lists them.
-std::string Ranges(const std::vector<int>& cpus) {
-    std::string out;
-    for (size_t i = 0; i < cpus.size();) {
-        size_t j = i;
-        while (j + 1 < cpus.size() && cpus[j + 1] == cpus[j] + 1) ++j;
-        out += (out.empty() ? "" : ",") + std::to_string(cpus[i]);
-        if (j > i) out += "-" + std::to_string(cpus[j]);
-        i = j + 1;
-    }
-    return out;
-}
-
 std::string CacheKindText(const CpuCache& c) {
     std::string out = SizeText(c.size);
     if (c.fullyAssociative) out += ", " + std::string(Tr("fully associative"));
@@ -334,7 +321,7 @@ std::string InfoText(const MachineInfo& info) {
     } else {
         std::string kinds;
         for (const auto& [type, cpus] : info.topology.coreTypes)
-            kinds += (kinds.empty() ? "" : "; ") + Format(Tr("%s: CPUs %s"), Tr(CoreTypeName(type)), Ranges(cpus).c_str());
+            kinds += (kinds.empty() ? "" : "; ") + Format(Tr("%s: CPUs %s"), Tr(CoreTypeName(type)), CpuListText(cpus).c_str());
         add(Tr("core types"), kinds);
     }
     bool firstCache = true;

@@ -62,6 +62,19 @@ int Interruption();
 // number counts the processor groups before its own.
 std::vector<int> AllowedCpus();
 
+// "0-3,5": ascending CPUs as Linux writes Cpus_allowed_list.
+inline std::string CpuListText(const std::vector<int>& cpus) {
+    std::string out;
+    for (size_t i = 0; i < cpus.size();) {
+        size_t j = i;
+        while (j + 1 < cpus.size() && cpus[j + 1] == cpus[j] + 1) ++j;
+        out += (out.empty() ? "" : ",") + std::to_string(cpus[i]);
+        if (j > i) out += "-" + std::to_string(cpus[j]);
+        i = j + 1;
+    }
+    return out;
+}
+
 // The CPU this thread runs on now, or -1.
 int CurrentCpu();
 

@@ -164,19 +164,6 @@ void AddMask(std::vector<int>& cpus, const Group& group, KAFFINITY mask) {
         if (mask & Bit(i)) cpus.push_back(group.first + static_cast<int>(i));
 }
 
-// "0-3,5": a list as Linux writes Cpus_allowed_list.
-std::string ListText(const std::vector<int>& cpus) {
-    std::string out;
-    for (size_t i = 0; i < cpus.size();) {
-        size_t j = i;
-        while (j + 1 < cpus.size() && cpus[j + 1] == cpus[j] + 1) ++j;
-        out += (out.empty() ? "" : ",") + std::to_string(cpus[i]);
-        if (j > i) out += "-" + std::to_string(cpus[j]);
-        i = j + 1;
-    }
-    return out;
-}
-
 }  // namespace
 
 const char* const kCpusAllowedName = N_("thread affinity");
@@ -248,7 +235,7 @@ std::string CpusAllowedList() {
         SetThreadAffinityMask(GetCurrentThread(), previous);
         AddMask(cpus, Groups().front(), previous);
     }
-    return ListText(cpus);
+    return CpuListText(cpus);
 }
 
 namespace {
