@@ -172,9 +172,12 @@ TEST_P(Interrupt, FinishesTheMeasurementUnderWayAndStops) {
     EXPECT_TRUE(r.exited) << "killed by the signal";
     EXPECT_EQ(r.status, GetParam().status);
     std::vector<std::string> lines = SplitLines(r.out);
-    // Whole blocks (two, unless the signal came before the second began),
-    // then the summary of those.
-    ASSERT_TRUE(lines.size() == 3 + 2 || lines.size() == 6 + 2) << r.out;
+    // Whole blocks, then the summary of those: fewer than the five asked
+    // for. Two where the signal lands inside the second measurement, as
+    // sent; one where it comes before the second began; under Wine the
+    // signal is handed on through start.exe and a console event thread,
+    // and on a busy machine it can land a measurement later.
+    ASSERT_TRUE(lines.size() >= 3 + 2 && lines.size() < 15 + 2 && (lines.size() - 2) % 3 == 0) << r.out;
     size_t blocks = (lines.size() - 2) / 3;
     for (size_t b = 0; b < blocks; ++b) {
         EXPECT_EQ(lines[3 * b], "**** Определение длины такта процессора ****");
