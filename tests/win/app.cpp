@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 namespace ui {
 
@@ -45,9 +46,16 @@ App::App() {
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
-    if (!CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process_))
-        throw std::runtime_error("cannot start " + exe);
+    // Wine refuses a start now and then just after a dialog of the program
+    // before has closed; a few tries apart, then the system's reason.
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt) Sleep(500);
+        started = CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &process_) != 0;
+    }
+    if (!started)
+        throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(GetLastError()));
     WaitForInputIdle(process_.hProcess, kStartTimeoutMs);
 
     Search search{process_.dwProcessId, nullptr};
