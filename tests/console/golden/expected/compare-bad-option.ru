@@ -1,0 +1,6 @@
+status: 2
+--- standard output
+
+--- standard error
+zentorik: compare: неизвестная опция '--bogus'; опции: --alpha A, --threshold PCT, --format F, --json, --lang LANG, --help и --
+Попробуйте 'zentorik compare --help'.

@@ -1,0 +1,5 @@
+status: 2
+--- standard output
+
+--- standard error
+zentorik: не удаётся прочитать 'no-such-file.jsonl': No such file or directory

@@ -1,0 +1,6 @@
+status: 2
+--- standard output
+
+--- standard error
+zentorik: список процессоров '9999': процессор 9999 недоступен этому процессу
+Подробнее: 'zentorik --help'.

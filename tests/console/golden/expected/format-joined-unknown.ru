@@ -1,0 +1,6 @@
+status: 2
+--- standard output
+
+--- standard error
+zentorik: неизвестный формат 'JSON'; формат - один из text, json, csv, prometheus
+Подробнее: 'zentorik --help'.

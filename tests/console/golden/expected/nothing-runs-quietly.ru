@@ -1,0 +1,4 @@
+status: 0
+--- standard output
+
+--- standard error
