@@ -29,7 +29,7 @@
 #include "cpuinfo.h"
 #include "precise.h"
 #include "reference.h"
-#include "report.h"
+#include "output/report.h"
 #include "stats.h"
 #include "corechain.h"
 #include "formulas.h"

@@ -5,7 +5,7 @@
 
 #include "../platform/console.h"
 #include "cputopology.h"
-#include "english.h"
+#include "i18n/english.h"
 
 namespace console {
 

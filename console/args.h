@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../core/zentorik.h"
-#include "language.h"
+#include "i18n/language.h"
 
 namespace console {
 

@@ -11,9 +11,9 @@
 #include "../core/stats.h"
 #include "../platform/console.h"
 #include "args.h"
-#include "export.h"
-#include "json.h"
-#include "language.h"
+#include "output/export.h"
+#include "output/json_text.h"
+#include "i18n/language.h"
 #include "significance.h"
 
 namespace console {

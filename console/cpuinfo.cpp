@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "language.h"
+#include "i18n/language.h"
 
 namespace console {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "args.h"
-#include "language.h"
+#include "i18n/language.h"
 
 namespace console {
 

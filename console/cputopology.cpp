@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "language.h"
+#include "i18n/language.h"
 
 namespace console {
 

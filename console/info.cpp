@@ -7,8 +7,8 @@
 #include "../core/harness.h"
 #include "../platform/console.h"
 #include "cpus.h"
-#include "language.h"
-#include "report.h"
+#include "i18n/language.h"
+#include "output/report.h"
 
 #ifndef ZENTORIK_VERSION
 #define ZENTORIK_VERSION "0.0.0"

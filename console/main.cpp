@@ -17,12 +17,12 @@
 #include "args.h"
 #include "compare.h"
 #include "cpus.h"
-#include "export.h"
+#include "output/export.h"
 #include "info.h"
-#include "language.h"
-#include "progress.h"
-#include "report.h"
-#include "sink.h"
+#include "i18n/language.h"
+#include "run/progress.h"
+#include "output/report.h"
+#include "records/sink.h"
 
 #ifndef ZENTORIK_VERSION
 #define ZENTORIK_VERSION "0.0.0"

@@ -16,10 +16,10 @@ import tempfile
 import unittest
 
 SOURCE = sys.argv.pop(1) if len(sys.argv) > 1 else "."
-sys.path.insert(0, os.path.join(SOURCE, "console", "po"))
+sys.path.insert(0, os.path.join(SOURCE, "console", "i18n", "po"))
 import catalog  # noqa: E402  the build's own reader of the catalogs
 
-CATALOGS = {name: os.path.join(SOURCE, "console", "po", name + ".po") for name in ("ru", "en")}
+CATALOGS = {name: os.path.join(SOURCE, "console", "i18n", "po", name + ".po") for name in ("ru", "en")}
 DIRECTIVE = re.compile(r"%[-+ #0']*(?:\*|\d+)?(?:\.(?:\*|\d+))?(?:hh|h|ll|l|j|z|t|L)?[diouxXeEfFgGaAcsp%]")
 
 
@@ -28,8 +28,8 @@ def directives(text):
 
 
 def marked_messages():
-    sources = sorted(glob.glob(os.path.join(SOURCE, "console", "*.cpp")) +
-                     glob.glob(os.path.join(SOURCE, "platform", "console_*.cpp")))
+    sources = sorted(glob.glob(os.path.join(SOURCE, "console", "**", "*.cpp"), recursive=True) +
+                     glob.glob(os.path.join(SOURCE, "platform", "*.cpp")))
     with tempfile.TemporaryDirectory() as scratch:
         pot = os.path.join(scratch, "messages.pot")
         subprocess.run(["xgettext", "--keyword=Tr", "--keyword=N_", "--language=C++",

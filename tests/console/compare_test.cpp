@@ -16,7 +16,7 @@
 
 #include "compare.h"
 #include "json_read.h"
-#include "language.h"
+#include "i18n/language.h"
 #include "run.h"
 #include "significance.h"
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "cp1251.h"
+#include "i18n/cp1251.h"
 #include "run.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "block.h"
+#include "records/block.h"
 #include "cputopology.h"
-#include "language.h"
+#include "i18n/language.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "../../platform/console.h"
-#include "cp1251.h"
-#include "export.h"
+#include "i18n/cp1251.h"
+#include "output/export.h"
 #include "info.h"
 #include "json_read.h"
-#include "language.h"
-#include "report.h"
+#include "i18n/language.h"
+#include "output/report.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "../../core/texts.h"
 #include "../../core/zentorik.h"
 #include "args.h"
-#include "cp1251.h"
-#include "english.h"
-#include "language.h"
-#include "progress.h"
+#include "i18n/cp1251.h"
+#include "i18n/english.h"
+#include "i18n/language.h"
+#include "run/progress.h"
 #include "run.h"
 
 namespace {

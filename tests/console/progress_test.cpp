@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "progress.h"
+#include "run/progress.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "../../platform/console.h"
-#include "export.h"
-#include "report.h"
+#include "output/export.h"
+#include "output/report.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "progress.h"
+#include "run/progress.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "../platform/console.h"
-#include "language.h"
-#include "../core/zentorik.h"
+#include "../../platform/console.h"
+#include "i18n/language.h"
+#include "../../core/zentorik.h"
 
 namespace console {
 

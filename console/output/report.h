@@ -4,7 +4,7 @@
 // lines and values the sink collected; nothing here measures or writes.
 #pragma once
 
-#include "block.h"
-#include "json.h"
-#include "precise_table.h"
-#include "summary.h"
+#include "records/block.h"
+#include "output/json_text.h"
+#include "output/precise_table.h"
+#include "records/summary.h"

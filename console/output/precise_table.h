@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/precise.h"
+#include "../../core/precise.h"
 
 namespace console {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/zentorik.h"
+#include "../../core/zentorik.h"
 
 namespace console {
 

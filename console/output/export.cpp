@@ -1,9 +1,9 @@
-#include "export.h"
+#include "output/export.h"
 
 #include <cmath>
 
-#include "json.h"
-#include "summary.h"
+#include "output/json_text.h"
+#include "records/summary.h"
 
 namespace console {
 

@@ -1,13 +1,13 @@
-#include "block.h"
+#include "records/block.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "cputopology.h"
-#include "english.h"
-#include "json.h"
-#include "summary.h"
+#include "i18n/english.h"
+#include "output/json_text.h"
+#include "records/summary.h"
 
 namespace console {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../core/zentorik.h"
-#include "block.h"
+#include "../../core/zentorik.h"
+#include "records/block.h"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "json.h"
+#include "output/json_text.h"
 
 #include <cmath>
 #include <cstdio>

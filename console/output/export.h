@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "block.h"
-#include "precise_table.h"
+#include "records/block.h"
+#include "output/precise_table.h"
 
 namespace console {
 

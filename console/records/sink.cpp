@@ -1,9 +1,9 @@
-#include "sink.h"
+#include "records/sink.h"
 
 #include <utility>
 
-#include "../core/zentorik.h"
-#include "cp1251.h"
+#include "../../core/zentorik.h"
+#include "i18n/cp1251.h"
 
 namespace console {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "block.h"
+#include "records/block.h"
 
 namespace console {
 

@@ -1,10 +1,10 @@
-#include "language.h"
+#include "i18n/language.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "../platform/console.h"
+#include "../../platform/console.h"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "english.h"
+#include "i18n/english.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,11 +1,11 @@
-#include "precise_table.h"
+#include "output/precise_table.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "cputopology.h"
-#include "json.h"
-#include "language.h"
+#include "output/json_text.h"
+#include "i18n/language.h"
 
 namespace console {
 

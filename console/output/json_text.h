@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../core/zentorik.h"
+#include "../../core/zentorik.h"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "cp1251.h"
+#include "i18n/cp1251.h"
 
 #include <cstdint>
 #include <cstring>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../core/stats.h"
-#include "../core/zentorik.h"
-#include "block.h"
+#include "../../core/stats.h"
+#include "../../core/zentorik.h"
+#include "records/block.h"
 
 namespace console {
 

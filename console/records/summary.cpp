@@ -1,9 +1,9 @@
-#include "summary.h"
+#include "records/summary.h"
 
 #include <algorithm>
 
-#include "json.h"
-#include "language.h"
+#include "output/json_text.h"
+#include "i18n/language.h"
 
 namespace console {
 
