@@ -11,7 +11,7 @@
 #include "../core/stats.h"
 #include "../platform/console.h"
 #include "args.h"
-#include "output/export.h"
+#include "output/csv.h"
 #include "output/json_text.h"
 #include "i18n/language.h"
 #include "significance.h"

@@ -8,7 +8,7 @@
 #include "../platform/console.h"
 #include "cpus.h"
 #include "i18n/language.h"
-#include "output/report.h"
+#include "output/json_text.h"
 
 #ifndef ZENTORIK_VERSION
 #define ZENTORIK_VERSION "0.0.0"

@@ -17,7 +17,7 @@
 
 #include "console.h"
 #include "cpuinfo.h"
-#include "language.h"
+#include "i18n/language.h"
 #include "schedule.h"
 
 namespace console {

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "console.h"
-#include "language.h"
+#include "i18n/language.h"
 
 namespace console {
 

@@ -4,15 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "../../core/harness.h"
 
 namespace console {
 
 namespace {
-
-struct Title {
-    const Command* command;
-    const char* text;
-};
 
 // Each OR line names its form and the role the designed text gives it; the
 // designed roles ("minimum", "average", "maximum") are three forms, not
@@ -28,48 +26,48 @@ const Line kLines[] = {
     {&kFoldedLine, "  x = 0xF0F0 | 0x0A0A (designed \"minimum\" line): %1.4f ns per statement."},
     {&kImmStatementLine, "  b = a | 0xF0F0 (designed \"average\" line): %1.4f ns per statement."},
     {&kRegStatementLine, "  c = a | b (designed \"maximum\" line): %1.4f ns per statement."},
-    {&kFrequencyLine, "  Time-stamp counter rate over a 500 ms sleep: %0.0f MHz."},
+    {&kFrequencyLine, nullptr},  // FrequencyFormat(): the interval is the harness's
     {&kTaktLine, "  One tick of the time-stamp counter: %1.4f ns."},
     {&kMipsLine, "  ADD and SUB in a LOOP loop, by the counter: %1.0f MIPS."},
     {&kFlopsLine, "  FADD with its FLD and FST through memory, by the counter: %f MFLOPS."},
     {&kCoreClockLine, "  Core clock, a chain of dependent ADDs: %0.1f MHz, spread %0.1f MHz."},
 };
 
-const char* TitleOf(const char* name) {
-    static const struct {
-        const char* name;
-        const char* text;
-    } kTitles[] = {
-        {"or-asm", "**** Time of OR in three instruction forms ****"},
-        {"or-compiled", "**** Time of OR in three compiled C++ statements ****"},
-        {"frequency", "**** Processor frequency (the time-stamp counter's rate) ****"},
-        {"takt", "**** Clock period (one tick of the time-stamp counter) ****"},
-        {"mips", "**** MIPS: integer register instructions per second ****"},
-        {"flops", "**** FLOPS: x87 additions per second ****"},
-        {"core-clock", "**** Core clock ****"},
-    };
-    for (const auto& t : kTitles)
-        if (std::strcmp(t.name, name) == 0) return t.text;
-    return nullptr;
+// The frequency line names the sleep the counter is timed over, as long as
+// the harness makes it.
+const char* FrequencyFormat() {
+    static const std::string format =
+        "  Time-stamp counter rate over a " + std::to_string(kIntervalMs) + " ms sleep: %0.0f MHz.";
+    return format.c_str();
 }
 
-// The last number of a designed line: the second value of a line that prints
-// two (core-clock's spread), which the core notes no value for.
-double LastNumber(const std::string& line) {
-    size_t end = line.find_last_of("0123456789");
-    if (end == std::string::npos) return 0;
-    size_t start = line.find_last_not_of("0123456789.", end);
-    start = start == std::string::npos ? 0 : start + 1;
-    return std::strtod(line.c_str() + start, nullptr);
-}
+// Each command's title, known by the value line its block opens with: the
+// command table's own entry, which no two commands share.
+struct Title {
+    const ValueLine* opens;
+    const char* text;
+};
+const Title kTitles[] = {
+    {&kOrByteLine, "**** Time of OR in three instruction forms ****"},
+    {&kFoldedLine, "**** Time of OR in three compiled C++ statements ****"},
+    {&kFrequencyLine, "**** Processor frequency (the time-stamp counter's rate) ****"},
+    {&kTaktLine, "**** Clock period (one tick of the time-stamp counter) ****"},
+    {&kMipsLine, "**** MIPS: integer register instructions per second ****"},
+    {&kFlopsLine, "**** FLOPS: x87 additions per second ****"},
+    {&kCoreClockLine, "**** Core clock ****"},
+};
 
 }  // namespace
 
-const char* EnglishTitle(const Command& command) { return TitleOf(command.name); }
+const char* EnglishTitle(const Command& command) {
+    for (const Title& t : kTitles)
+        if (command.LineCount() > 0 && t.opens == command.lines[0]) return t.text;
+    return nullptr;
+}
 
 const char* EnglishFormat(const ValueLine& line) {
     for (const Line& l : kLines)
-        if (l.line == &line) return l.format;
+        if (l.line == &line) return l.format ? l.format : FrequencyFormat();
     return nullptr;
 }
 
@@ -80,23 +78,24 @@ std::string EnglishCaption(const Command& command) {
     return text.substr(5, text.size() - 10);  // "**** " and " ****"
 }
 
-std::vector<std::string> EnglishLines(const Block& block) {
-    if (!block.command || block.lines.empty()) return block.lines;
-    const char* title = EnglishTitle(*block.command);
-    std::vector<std::string> out{title ? title : block.lines.front()};
-    for (size_t i = 0; i < block.values.size(); ++i) {
-        const ValueLine* facts = i < block.command->LineCount() ? block.command->lines[i] : nullptr;
+std::vector<std::string> EnglishLines(const Command* command, const std::vector<std::string>& designed,
+                                      const std::vector<double>& values, double spread) {
+    if (!command || designed.empty()) return designed;
+    const char* title = EnglishTitle(*command);
+    std::vector<std::string> out{title ? title : designed.front()};
+    for (size_t i = 0; i < values.size(); ++i) {
+        const ValueLine* facts = i < command->LineCount() ? command->lines[i] : nullptr;
         const char* format = facts ? EnglishFormat(*facts) : nullptr;
-        const std::string designed = i + 1 < block.lines.size() ? block.lines[i + 1] : std::string();
         if (!format) {
-            out.push_back(designed);
+            out.push_back(i + 1 < designed.size() ? designed[i + 1] : std::string());
             continue;
         }
+        // The spread is the second number of the one line that prints two.
         char text[160];
-        std::snprintf(text, sizeof text, format, block.values[i], LastNumber(designed));
+        std::snprintf(text, sizeof text, format, values[i], spread);
         out.push_back(text);
     }
-    for (size_t i = block.values.size() + 1; i < block.lines.size(); ++i) out.push_back(block.lines[i]);
+    for (size_t i = values.size() + 1; i < designed.size(); ++i) out.push_back(designed[i]);
     return out;
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "../../core/zentorik.h"
-#include "records/block.h"
 
 namespace console {
 
@@ -20,7 +19,11 @@ const char* EnglishFormat(const ValueLine& line);
 // A menu command as --help names it in English: its title without the stars.
 std::string EnglishCaption(const Command& command);
 
-// The block's lines in English: its title, a line per value, the empty line.
-std::vector<std::string> EnglishLines(const Block& block);
+// A block's lines in English: its title, a line per value (`spread` the
+// one printed beside a single value, NaN for none), the empty line after.
+// `designed` are the lines as the core wrote them, kept where no English
+// rendering is known.
+std::vector<std::string> EnglishLines(const Command* command, const std::vector<std::string>& designed,
+                                      const std::vector<double>& values, double spread);
 
 }  // namespace console

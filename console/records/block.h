@@ -1,6 +1,4 @@
-// One block as the console collected it, and the one place it is rendered:
-// as text (with its CPU when the run names CPUs) or as one JSON object, and
-// read back from that object.
+// One block as the console collected it from the core's results list.
 #pragma once
 
 #include <cmath>
@@ -24,27 +22,10 @@ struct Block {
     double spread = std::nan("");
 };
 
-// One JSON object on one line, without the newline:
-// {"type":"block","round":..,"cpu":..,"id":..,"name":..,"title":..,
-//  "lines":[..],"values":[..],"readings":[..]}; "id" is null for a command
-// without a menu item, "round" and "cpu" null when not known. "readings"
-// gives each value again with its value line's number, label, unit and
-// whether it is the clamped reading, and a spread where the line printed one.
-// A value that is not finite is null; its printed text stays in the lines.
-std::string BlockJson(const Block& block);
-
-// The "type" of one JSON record as the console writes it ("context",
-// "block", "precise", "summary"), or empty for any other text.
-std::string RecordType(const std::string& line);
-
-// The block as it is written out, newlines included: its JSON object, or its
-// lines (in English when `english`, english.h), after a "CPU n:" line when
-// `labelCpu`.
-std::string RenderBlock(const Block& block, bool json, bool labelCpu, bool english = false);
-
-// The command and the values back from one line BlockJson wrote (the lines
-// are not read back); false for any other text, records of other types
-// included.
-bool ReadBlockJson(const std::string& line, Block& block);
+// The spread printed beside value line `line` (from 0), or NaN: only a block
+// of one value line prints one, beside its value.
+inline double SpreadOf(const Block& block, size_t line) {
+    return block.values.size() == 1 && line == 0 ? block.spread : std::nan("");
+}
 
 }  // namespace console

@@ -1,6 +1,5 @@
-// The summary of the value lines over every block a run appended: counts,
-// order statistics (core/stats.h) and clamped readings, labelled from the
-// command table. A pure function of the blocks.
+// The value lines of every block a run appended, kept for the summary that
+// each format writes of them (output/), labelled from the command table.
 #pragma once
 
 #include <cmath>
@@ -18,14 +17,7 @@ namespace console {
 // adds to its rows.
 class Summary {
 public:
-    // With labelled CPUs the table has a cpu column (JSON rows always say
-    // their CPU when they have one).
-    explicit Summary(bool labelCpus = false) : labelCpus_(labelCpus) {}
     void Add(const Block& block);
-    std::string Text() const;  // a table, one row per value line
-    // One object, {"type":"summary",..,"summary":[..]}, without the newline;
-    // each row a {"type":"summary_row",..} of its own.
-    std::string Json() const;
 
     struct Row {
         const Command* command;
@@ -36,12 +28,11 @@ public:
     const std::vector<Row>& Rows() const { return rows_; }
 
 private:
-    bool labelCpus_;
     std::vector<Row> rows_;
 };
 
-// A value line as a summary row shows it, from the command table; a block of
-// no command, or a line past its command's, gets a plain number for a label.
+// What labels a value line wherever it is written: its label, unit and
+// decimals from the command table.
 struct LineLabel {
     std::string label;
     const char* unit;

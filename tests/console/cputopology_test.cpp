@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "output/json.h"
+#include "output/text.h"
 #include "records/block.h"
 #include "cputopology.h"
 #include "i18n/language.h"
@@ -450,7 +452,7 @@ TEST(CpuLabels, NameTheKindOfCoreOnAHybrid) {
     block.values = {0.385};
     block.round = 1;
     block.cpu = 1;
-    EXPECT_EQ(console::RenderBlock(block, false, true), "CPU 1 (efficiency):\n**** title ****\n  value\n");
+    EXPECT_EQ(console::BlockText(block, true, false), "CPU 1 (efficiency):\n**** title ****\n  value\n");
     EXPECT_NE(console::BlockJson(block).find(",\"cpu\":1,\"core_type\":\"efficiency\","), std::string::npos);
     EXPECT_EQ(console::CpuLabel(0), "CPU 0 (performance)");
     EXPECT_EQ(console::CpuLabel(5), "CPU 5");

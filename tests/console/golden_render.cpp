@@ -18,11 +18,13 @@
 
 #include "../../platform/console.h"
 #include "i18n/cp1251.h"
-#include "output/export.h"
 #include "info.h"
 #include "json_read.h"
 #include "i18n/language.h"
-#include "output/report.h"
+#include "output/csv.h"
+#include "output/json.h"
+#include "output/prometheus.h"
+#include "output/text.h"
 
 namespace {
 
@@ -110,30 +112,30 @@ std::string Cp1251(const std::string& utf8) {
 // Blocks, then careful rows, then the summary, in the order a run writes them.
 std::string Text(const Recorded& run, bool english, bool raw, bool labelCpus) {
     std::string out;
-    console::Summary summary(labelCpus);
+    console::Summary summary;
     for (console::Block b : run.blocks) {
         if (!labelCpus && b.cpu != run.blocks.front().cpu) continue;
         if (raw)
             for (std::string& l : b.lines) l = Cp1251(l);
-        out += console::RenderBlock(b, false, labelCpus, english);
+        out += console::BlockText(b, labelCpus, english);
         summary.Add(b);
     }
     std::vector<console::PreciseRow> rows;
     for (const console::PreciseRow& r : run.rows)
         if (labelCpus || r.cpu == run.blocks.front().cpu) rows.push_back(r);
     out += "\n" + console::PreciseText(rows, rows.front().repeats, labelCpus);
-    return out + summary.Text();
+    return out + console::SummaryText(summary, labelCpus);
 }
 
 std::string Json(const Recorded& run) {
     std::string out;
-    console::Summary summary(true);
+    console::Summary summary;
     for (const console::Block& b : run.blocks) {
-        out += console::RenderBlock(b, true, true);
+        out += console::BlockJson(b) + "\n";
         summary.Add(b);
     }
     for (const console::PreciseRow& r : run.rows) out += console::PreciseJson(r) + "\n";
-    return out + summary.Json() + "\n";
+    return out + console::SummaryJson(summary) + "\n";
 }
 
 std::string Csv(const Recorded& run) {

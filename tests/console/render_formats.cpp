@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "../../platform/console.h"
-#include "output/export.h"
-#include "output/report.h"
+#include "output/csv.h"
+#include "output/json.h"
+#include "output/prometheus.h"
+#include "output/text.h"
 
 namespace {
 

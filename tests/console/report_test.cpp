@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "output/report.h"
+#include "output/csv.h"
+#include "output/json.h"
+#include "output/json_text.h"
+#include "output/prometheus.h"
+#include "output/text.h"
 
 namespace {
 
@@ -57,7 +61,7 @@ TEST(BlockJson, EscapesTheTextsAndWritesNullForValuesNotFinite) {
 
 TEST(RecordType, TheFirstKeyOfEveryRecord) {
     EXPECT_EQ(console::RecordType("{\"type\":\"context\",\"schema\":1}"), "context");
-    EXPECT_EQ(console::RecordType(console::Summary().Json()), "summary");
+    EXPECT_EQ(console::RecordType(console::SummaryJson(console::Summary())), "summary");
     for (const char* other : {"", "{}", "{\"id\":1,\"type\":\"block\"}", "{\"type\":\"block"})
         EXPECT_EQ(console::RecordType(other), "") << other;
 }
@@ -119,7 +123,7 @@ TEST(Summary, RowsInFirstRunOrderAndNonFiniteReadingsCountedNotOrdered) {
 
     // Rows in the order their commands first ran; a reading that is not
     // finite is counted and left out of the order statistics.
-    EXPECT_EQ(summary.Json(),
+    EXPECT_EQ(console::SummaryJson(summary),
               "{\"type\":\"summary\",\"round\":null,\"cpu\":null,\"summary\":["
               "{\"type\":\"summary_row\",\"round\":null,\"cpu\":null,\"id\":40002,\"name\":\"takt\",\"line\":1,\"label\":\"takt\",\"count\":3,"
               "\"minimum\":0.2,\"median\":0.30000000000000004,\"maximum\":0.4,\"mad\":0.1,\"clamped\":0,"
@@ -135,7 +139,7 @@ TEST(Summary, RowsInFirstRunOrderAndNonFiniteReadingsCountedNotOrdered) {
               "\"unit\":\"MHz\"}]}");
 
     // The table: a header and the same rows, in the measurements' decimals.
-    std::string text = summary.Text();
+    std::string text = console::SummaryText(summary);
     EXPECT_NE(text.find("takt                          3   0.2000  0.3000   0.4000  0.1000        0  ns\n"),
               std::string::npos)
         << text;
@@ -148,7 +152,7 @@ TEST(Summary, RowsInFirstRunOrderAndNonFiniteReadingsCountedNotOrdered) {
 }
 
 TEST(Summary, ClampedReadingsAndRowsPerCpu) {
-    console::Summary summary(true);
+    console::Summary summary;
     // A clamped pair reads 0 ns for a time and an infinite rate for MIPS;
     // a frequency of 0 is no clamped difference.
     for (double v : {0.0, 0.3, 0.0, 0.25}) summary.Add({MenuCommand(40009), {"t", "v", ""}, {v}, 2});
@@ -156,7 +160,7 @@ TEST(Summary, ClampedReadingsAndRowsPerCpu) {
     summary.Add({MenuCommand(40001), {"t", "v", ""}, {0.0}, 2});
     summary.Add({MenuCommand(40011), {"t", "v", ""}, {1300.0}, 5});  // another CPU: a row of its own
 
-    std::string text = summary.Text();
+    std::string text = console::SummaryText(summary, true);
     EXPECT_EQ(text.substr(0, text.find('\n')),
               "cpu  value line           count  minimum  median  maximum     MAD  clamped  unit");
     for (const char* row : {"  2  or-asm 1: OR AL, BL      4   0.0000  0.1250   0.3000  0.1250        2  ns\n",
@@ -165,10 +169,10 @@ TEST(Summary, ClampedReadingsAndRowsPerCpu) {
                             "  5  mips                     1     1300    1300     1300       0        0  MIPS\n"})
         EXPECT_NE(text.find(row), std::string::npos) << row << text;
 
-    std::string json = summary.Json();
+    std::string json = console::SummaryJson(summary);
     EXPECT_NE(json.find("{\"type\":\"summary_row\",\"round\":null,\"cpu\":5,\"id\":40011,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"mad\":0.125,\"clamped\":2,"), std::string::npos) << json;
-    EXPECT_EQ(console::Summary().Text().substr(0, 10), "value line");  // no cpu column unasked
+    EXPECT_EQ(console::SummaryText(console::Summary()).substr(0, 10), "value line");  // no cpu column unasked
 }
 
 // A careful figure whose runs were mostly disturbed reads "disturbed" where

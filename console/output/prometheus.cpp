@@ -1,33 +1,14 @@
-#include "output/export.h"
+#include "output/prometheus.h"
 
 #include <cmath>
 
 #include "output/json_text.h"
-#include "records/summary.h"
 
 namespace console {
-
-// A CSV cell: quoted when it holds a comma, a quote or a line break, its
-// quotes doubled.
-static std::string CsvCell(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string out = "\"";
-    for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
-std::string CsvNumber(double value) { return std::isfinite(value) ? JsonNumber(value) : ""; }
-
-std::string CsvRow(const std::vector<std::string>& cells) {
-    std::string out;
-    for (size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + CsvCell(cells[i]);
-    return out + "\r\n";
-}
 
 namespace {
 
 std::string CpuCell(int cpu) { return cpu >= 0 ? std::to_string(cpu) : ""; }
-std::string RoundCell(size_t round) { return round ? std::to_string(round) : ""; }
 
 // A unit of the value lines and careful figures as a Prometheus name ends,
 // and the factor that takes a value to it.
@@ -58,38 +39,6 @@ std::string Words(std::string suffix) {
 }
 
 }  // namespace
-
-std::string CsvHeader() {
-    return CsvRow({"type", "round", "cpu", "id", "name", "line", "label", "value", "unit", "clamped",
-                "spread", "k", "quantity", "core_clocks", "spread_percent", "clean"});
-}
-
-std::string BlockCsv(const Block& block) {
-    std::string out;
-    const std::string id = block.command && block.command->InWindow() ? std::to_string(block.command->id) : "";
-    const std::string name = block.command ? block.command->name : "";
-    for (size_t i = 0; i < block.values.size(); ++i) {
-        LineLabel what = DescribeValueLine(block.command, i);
-        const bool one = block.values.size() == 1;
-        out += CsvRow({"block", RoundCell(block.round), CpuCell(block.cpu), id, name, std::to_string(i + 1),
-                    what.label, CsvNumber(block.values[i]), what.unit,
-                    block.values[i] == what.clampedReading ? "true" : "false",
-                    one ? CsvNumber(block.spread) : "", "", "", "", "", ""});
-    }
-    return out;
-}
-
-std::string PreciseCsv(const PreciseRow& row) {
-    const PreciseFigure& f = row.figure;
-    const int line = row.command->LineIndex(f.beside);
-    return CsvRow({"precise", RoundCell(row.round), CpuCell(row.cpu),
-                row.command->InWindow() ? std::to_string(row.command->id) : "", row.command->name,
-                line >= 0 ? std::to_string(line + 1) : "",
-                line >= 0 ? ValueLineLabel(*row.command, static_cast<size_t>(line)) : "",
-                CsvNumber(f.value), f.unit, "", "", std::to_string(row.repeats), f.quantity,
-                CsvNumber(f.coreClocks), CsvNumber(f.spreadPercent),
-                RanClean(f.runs, f.cleanRuns) ? "true" : "false"});
-}
 
 std::string PrometheusLabel(const std::string& value) {
     std::string out = "\"";
@@ -142,10 +91,10 @@ void Exposition::Add(const Block& block) {
             block.values[i] * base->factor);
         Set("zentorik_reading_clamped", "1 when the reading is that of a pair whose difference was clamped to 0.",
             labels, block.values[i] == ClampedReading(facts) ? 1 : 0);
-        if (block.values.size() == 1 && std::isfinite(block.spread))
+        if (std::isfinite(SpreadOf(block, i)))
             Set(std::string("zentorik_reading_spread_") + base->suffix,
                 std::string("The spread printed beside a reading, in ") + Words(base->suffix) + ".", labels,
-                block.spread * base->factor);
+                SpreadOf(block, i) * base->factor);
     }
 }
 
@@ -199,5 +148,27 @@ std::string Exposition::Text(const RunFacts& facts) const {
     }
     return out;
 }
+
+namespace {
+
+class Prometheus : public Reporter {
+public:
+    std::string Opening(const MachineInfo&, const std::string&, bool, bool) override { return ""; }
+    std::string BlockTaken(const Block& block) override {
+        exposition_.Add(block);
+        return "";
+    }
+    std::string End(const RunEnd& end) override {
+        for (const PreciseRow& row : end.careful) exposition_.Add(row);
+        return exposition_.Text(end.facts);
+    }
+
+private:
+    Exposition exposition_;
+};
+
+}  // namespace
+
+std::unique_ptr<Reporter> PrometheusReporter() { return std::make_unique<Prometheus>(); }
 
 }  // namespace console

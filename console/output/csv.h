@@ -1,0 +1,24 @@
+// The results as CSV, one row a value and careful figure, for spreadsheets.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "records/block.h"
+#include "records/careful.h"
+
+namespace console {
+
+// The header row and one row per value of a block, and one row per careful
+// figure, each ending in CRLF as RFC 4180 has it. A value that is not finite
+// is an empty cell (null in JSON); the clamped column says when that is the
+// clamped reading of a rate.
+std::string CsvHeader();
+// One row of cells, each quoted where it must be, ending in CRLF; a number as
+// a cell (empty where it is not finite).
+std::string CsvRow(const std::vector<std::string>& cells);
+std::string CsvNumber(double value);
+std::string BlockCsv(const Block& block);
+std::string PreciseCsv(const PreciseRow& row);
+
+}  // namespace console

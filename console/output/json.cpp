@@ -1,0 +1,159 @@
+#include "output/json.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "../../core/stats.h"
+#include "cputopology.h"
+#include "output/json_text.h"
+#include "output/reporter.h"
+
+namespace console {
+
+std::string BlockJson(const Block& block) {
+    std::string out = "{\"type\":\"block\"" + JsonRoundAndCpu(block.round, block.cpu) + JsonCoreTypeOfRun(block.cpu);
+    out += ",\"id\":" + JsonMenuId(block.command);
+    out += ",\"name\":" + JsonName(block.command);
+    out += ",\"title\":" + JsonString(block.lines.empty() ? std::string() : block.lines.front());
+    out += ",\"lines\":[";
+    for (size_t i = 0; i < block.lines.size(); ++i)
+        out += (i ? "," : "") + JsonString(block.lines[i]);
+    out += "],\"values\":[";
+    for (size_t i = 0; i < block.values.size(); ++i)
+        out += (i ? "," : "") + JsonNumber(block.values[i]);
+    out += "],\"readings\":[";
+    for (size_t i = 0; i < block.values.size(); ++i) {
+        LineLabel what = DescribeValueLine(block.command, i);
+        out += i ? "," : "";
+        out += "{\"line\":" + std::to_string(i + 1) + ",\"label\":" + JsonString(what.label);
+        out += ",\"value\":" + JsonNumber(block.values[i]) + ",\"unit\":" + JsonString(what.unit);
+        out += ",\"clamped\":" + std::string(block.values[i] == what.clampedReading ? "true" : "false");
+        if (std::isfinite(SpreadOf(block, i))) out += ",\"spread\":" + JsonNumber(SpreadOf(block, i));
+        out += "}";
+    }
+    return out + "]}";
+}
+
+std::string PreciseJson(const PreciseRow& row) {
+    const PreciseFigure& f = row.figure;
+    const int line = row.command->LineIndex(f.beside);
+    std::string lineNumber = "null", label = "null", designedUnit = "null";
+    if (line >= 0) {
+        lineNumber = std::to_string(line + 1);
+        label = JsonString(ValueLineLabel(*row.command, static_cast<size_t>(line)));
+        designedUnit = JsonString(f.beside->unit);
+    }
+    return "{\"type\":\"precise\"" + JsonRoundAndCpu(row.round, row.cpu) + JsonCoreTypeOfRun(row.cpu) +
+           ",\"id\":" + JsonMenuId(row.command) + ",\"name\":" + JsonString(row.command->name) +
+           ",\"quantity\":" + JsonString(f.quantity) + ",\"k\":" + std::to_string(row.repeats) +
+           ",\"line\":" + lineNumber + ",\"label\":" + label +
+           ",\"designed\":" + JsonNumber(row.designed) + ",\"designed_unit\":" + designedUnit +
+           ",\"precise\":" + JsonNumber(f.value) + ",\"unit\":" + JsonString(f.unit) +
+           ",\"core_clocks\":" + JsonNumber(f.coreClocks) +
+           ",\"spread_percent\":" + JsonNumber(f.spreadPercent) +
+           ",\"clean\":" + (RanClean(f.runs, f.cleanRuns) ? "true" : "false") + "}";
+}
+
+std::string SummaryJson(const Summary& summary) {
+    // The summary stands for every round and CPU; each row for one CPU.
+    std::string out = "{\"type\":\"summary\"" + JsonRoundAndCpu(0, -1) + ",\"summary\":[";
+    for (size_t i = 0; i < summary.Rows().size(); ++i) {
+        const Summary::Row& row = summary.Rows()[i];
+        LineLabel what = DescribeValueLine(row.command, row.line);
+        Statistics s = Describe(row.readings);
+        auto number = [&](double v) { return s.finite > 0 ? JsonNumber(v) : std::string("null"); };
+        out += i ? "," : "";
+        out += "{\"type\":\"summary_row\"" + JsonRoundAndCpu(0, row.cpu);
+        out += ",\"id\":" + JsonMenuId(row.command);
+        out += ",\"name\":" + JsonName(row.command);
+        out += ",\"line\":" + std::to_string(row.line + 1);
+        out += ",\"label\":" + JsonString(what.label);
+        out += ",\"count\":" + std::to_string(s.count);
+        out += ",\"minimum\":" + number(s.minimum);
+        out += ",\"median\":" + number(s.median);
+        out += ",\"maximum\":" + number(s.maximum);
+        out += ",\"mad\":" + number(s.mad);
+        out += ",\"clamped\":" + std::to_string(ClampedCount(row.readings, what.clampedReading));
+        out += ",\"unit\":" + JsonString(what.unit) + "}";
+    }
+    return out + "]}";
+}
+
+std::string RunJson(const std::vector<const Command*>& commands, unsigned repeat, const std::vector<int>& cpus,
+                    unsigned precise, bool summary) {
+    std::string out = "{\"commands\":[";
+    for (size_t i = 0; i < commands.size(); ++i) out += (i ? "," : "") + JsonName(commands[i]);
+    out += "],\"repeat\":" + std::to_string(repeat) + ",\"cpus\":[";
+    for (size_t i = 0; i < cpus.size(); ++i) out += (i ? "," : "") + std::to_string(cpus[i]);
+    out += "],\"precise\":" + (precise ? std::to_string(precise) : std::string("null"));
+    return out + ",\"summary\":" + (summary ? "true" : "false") + "}";
+}
+
+std::string RecordType(const std::string& line) {
+    // Every record starts with its type, whose value is a plain word.
+    const std::string start = "{\"type\":\"";
+    if (line.rfind(start, 0) != 0) return "";
+    size_t end = line.find('"', start.size());
+    return end == std::string::npos ? "" : line.substr(start.size(), end - start.size());
+}
+
+bool ReadBlockJson(const std::string& line, Block& block) {
+    // Only what BlockJson writes: {"type":"block",..,"name":"..."|null,...,
+    // "values":[..],"readings":[..]}. A string's quotes are escaped, so the
+    // two keys can only be the keys.
+    const std::string nameKey = ",\"name\":", valuesKey = ",\"values\":[";
+    if (RecordType(line) != "block" || line.back() != '}') return false;
+    size_t name = line.find(nameKey), values = line.find(valuesKey);
+    if (name == std::string::npos || values == std::string::npos) return false;
+    name += nameKey.size();
+    if (line.compare(name, 4, "null") == 0) {
+        block.command = nullptr;
+    } else {
+        if (line[name] != '"') return false;
+        size_t end = line.find('"', name + 1);
+        if (end == std::string::npos) return false;
+        block.command = CommandNamed(line.substr(name + 1, end - name - 1).c_str());
+        if (!block.command) return false;
+    }
+    block.values.clear();
+    const char* at = line.c_str() + values + valuesKey.size();
+    while (*at != ']') {
+        if (std::strncmp(at, "null", 4) == 0) {
+            block.values.push_back(NAN);
+            at += 4;
+        } else {
+            char* end = nullptr;
+            double value = std::strtod(at, &end);
+            if (end == at) return false;
+            block.values.push_back(value);
+            at = end;
+        }
+        if (*at == ',' && at[1] != ']') ++at;  // a value follows every comma
+        else if (*at != ']') return false;
+    }
+    return std::strncmp(at, "],\"readings\":[", 14) == 0;
+}
+
+namespace {
+
+class Json : public Reporter {
+public:
+    // A run that measures nothing writes no records at all.
+    std::string Opening(const MachineInfo& info, const std::string& run, bool, bool measures) override {
+        return measures ? InfoJson(info, run) + "\n" : "";
+    }
+    std::string BlockTaken(const Block& block) override { return BlockJson(block) + "\n"; }
+    std::string End(const RunEnd& end) override {
+        std::string out;
+        if (end.facts.precise)
+            for (const PreciseRow& row : end.careful) out += PreciseJson(row) + "\n";
+        return end.summary ? out + SummaryJson(*end.summary) + "\n" : out;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Reporter> JsonReporter() { return std::make_unique<Json>(); }
+
+}  // namespace console

@@ -1,0 +1,50 @@
+// The run as JSON Lines records: one object a line, each opening with its
+// "type" (docs/zentorik.schema.json describes every one).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "records/block.h"
+#include "records/careful.h"
+#include "records/summary.h"
+
+namespace console {
+
+// One JSON object on one line, without the newline:
+// {"type":"block","round":..,"cpu":..,"id":..,"name":..,"title":..,
+//  "lines":[..],"values":[..],"readings":[..]}; "id" is null for a command
+// without a menu item, "round" and "cpu" null when not known. "readings"
+// gives each value again with its value line's number, label, unit and
+// whether it is the clamped reading, and a spread where the line printed one.
+// A value that is not finite is null; its printed text stays in the lines.
+std::string BlockJson(const Block& block);
+
+// One row as one JSON object, without the newline:
+// {"type":"precise","round":..,"cpu":..,"id":..,"name":..,"quantity":..,"k":..,
+//  "line":..,"label":..,"designed":..,"designed_unit":..,"precise":..,"unit":..,
+//  "core_clocks":..,"spread_percent":..,"clean":..}; "line", "label" and
+// "designed_unit" are null for a figure that stands beside no value line;
+// "clean" is false, and the figure's numbers null, where it did not run clean.
+std::string PreciseJson(const PreciseRow& row);
+
+// One object, {"type":"summary",..,"summary":[..]}, without the newline;
+// each row a {"type":"summary_row",..} of its own, which says its CPU.
+std::string SummaryJson(const Summary& summary);
+
+// The run as the context record gives it: the commands in order (null for an
+// identifier bound to nothing), the rounds on each CPU, K of the careful
+// figures (null without them) and whether a summary follows.
+std::string RunJson(const std::vector<const Command*>& commands, unsigned repeat, const std::vector<int>& cpus,
+                    unsigned precise, bool summary);
+
+// The "type" of one JSON record as the console writes it ("context",
+// "block", "precise", "summary"), or empty for any other text.
+std::string RecordType(const std::string& line);
+
+// The command and the values back from one line BlockJson wrote (the lines
+// are not read back); false for any other text, records of other types
+// included.
+bool ReadBlockJson(const std::string& line, Block& block);
+
+}  // namespace console

@@ -1,0 +1,69 @@
+// What a run writes, in whichever format it was asked for: one reporter a
+// format, each turning the run's records into the text to write. The run
+// measures and hands over records in order (the opening, each block as it is
+// taken, then the end); a reporter writes nothing itself and measures
+// nothing, so each format can be read, tested and changed on its own.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "info.h"
+#include "records/block.h"
+#include "records/careful.h"
+#include "records/summary.h"
+
+namespace console {
+
+// What the run as a whole was, for the formats that state it beside the
+// readings.
+struct RunFacts {
+    std::string vendor, brand, version;
+    double counterMHz = 0;  // the kernel's calibration of the counter; 0: not known
+    bool priorityGranted = false;
+    double endedAt = 0;   // seconds since the epoch
+    double seconds = 0;   // how long the run took
+    bool complete = true;  // false when a signal ended it early
+    unsigned precise = 0;  // K, or 0 without careful figures
+};
+
+// What the run knows once its last measurement is done.
+struct RunEnd {
+    const std::vector<PreciseRow>& careful;  // in the order measured
+    const Summary* summary;  // null where none was asked for
+    RunFacts facts;
+    // The main job's careful report opens with a sentence on the two clocks:
+    // the counter's rate and the core's clock the careful figures read.
+    bool mainJob = false;
+    double counterMHz = 0, coreMHz = 0;
+};
+
+class Reporter {
+public:
+    virtual ~Reporter() = default;
+    // What opens the run, before its first block: the context record, or the
+    // machine as --info gives it where that was asked for. `run` is the
+    // run's own description in JSON; `measures` is false for a run of
+    // identifiers bound to nothing.
+    virtual std::string Opening(const MachineInfo& info, const std::string& run, bool infoAsked,
+                                bool measures) = 0;
+    virtual std::string BlockTaken(const Block& block) = 0;
+    // The careful figures, then the summary, in the format's own form.
+    virtual std::string End(const RunEnd& end) = 0;
+};
+
+// The designed lines (in English where the run speaks it), each block after
+// a "CPU n:" line when `labelCpus`; the careful table and summary after them.
+std::unique_ptr<Reporter> TextReporter(bool labelCpus, bool english);
+// JSON Lines: the context record, one record a block and careful figure, the
+// summary record.
+std::unique_ptr<Reporter> JsonReporter();
+// CSV, one row a value and careful figure after one header row; no summary:
+// a spreadsheet makes its own from the rows.
+std::unique_ptr<Reporter> CsvReporter();
+// Prometheus' text exposition, written whole at the end so that a textfile
+// collector never reads half of one; no summary: a query makes its own.
+std::unique_ptr<Reporter> PrometheusReporter();
+
+}  // namespace console

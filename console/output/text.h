@@ -1,0 +1,26 @@
+// The run as a person reads it: the designed blocks, the careful figures'
+// table and the summary table, in the run's language.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "records/block.h"
+#include "records/careful.h"
+#include "records/summary.h"
+
+namespace console {
+
+// The block as it is written out, newlines included: its lines (in English
+// when `english`, i18n/english.h), after a "CPU n:" line when `labelCpu`.
+std::string BlockText(const Block& block, bool labelCpu, bool english);
+
+// The rows as one table after a line that says how they were made; with
+// labelled CPUs each quantity says its CPU. A figure that did not run clean
+// reads "disturbed", and a line under the table says what that means.
+std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, bool labelCpus = false);
+
+// A table, one row per value line; with labelled CPUs it has a cpu column.
+std::string SummaryText(const Summary& summary, bool labelCpus = false);
+
+}  // namespace console

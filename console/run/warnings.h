@@ -1,0 +1,40 @@
+// What a run warns of once, on standard error after its blocks: a CPU it
+// shared with other work, and designed readings the method could not
+// resolve. Standard error, so the results themselves stay as designed.
+#pragma once
+
+#include <string>
+
+#include "../../platform/console.h"
+#include "records/block.h"
+
+namespace console {
+
+// How much of its CPU the run shared with other work, for each CPU it ran
+// on: read from /proc when the run comes to the CPU and leaves it.
+class CpuSharing {
+public:
+    // The run comes to `cpu` (-1: it ends) at `now`, in seconds.
+    void MoveTo(int cpu, double now);
+    // The warning for the most shared CPU, newline included, or "".
+    std::string Warning() const;
+
+private:
+    int watched_ = -1, worstCpu_ = -1;
+    CpuTime cpuTime_;
+    double since_ = 0, worstShare_ = 0;
+};
+
+// The designed readings the method could not resolve: their difference
+// clamped (0 ns, or an infinite rate).
+class ClampedReadings {
+public:
+    void Note(const Block& block);
+    // The warning naming every such value line, newline included, or "".
+    std::string Warning() const;
+
+private:
+    std::string labels_;  // "or-asm 1: OR AL, BL, ..."
+};
+
+}  // namespace console
