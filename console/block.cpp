@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cputopology.h"
+#include "machine/cpu_names.h"
 #include "english.h"
 #include "json.h"
 #include "summary.h"

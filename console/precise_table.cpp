@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cputopology.h"
+#include "machine/cpu_names.h"
 #include "json.h"
 #include "language.h"
 

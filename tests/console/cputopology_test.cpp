@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "../../platform/cpufeatures.h"
+#include "../../platform/cputopology.h"
 #include "block.h"
-#include "cputopology.h"
 #include "language.h"
+#include "machine/cpu_names.h"
 
 namespace {
 
