@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "args.h"
-#include "cpuinfo.h"
+#include "../platform/kernel_calibration.h"
 #include "precise.h"
 #include "reference.h"
 #include "output/json.h"

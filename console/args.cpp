@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "../platform/console.h"
-#include "cputopology.h"
+#include "../platform/cpufeatures.h"
 #include "i18n/english.h"
 
 namespace console {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../platform/console.h"
-#include "cputopology.h"
+#include "machine/cpu_names.h"
 
 namespace console {
 

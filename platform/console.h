@@ -2,7 +2,8 @@
 // the measurement core makes (core/platform.h): its CPUs, its terminal, its
 // output, its interruptions and the facts --info reports. One implementation
 // per system, picked by CMake: console_posix.cpp (Linux) and
-// console_windows.cpp (zentorik-cli.exe).
+// console_windows*.cpp (zentorik-cli.exe). What the processor itself says
+// (CPUID) is cpuidentity.h and the decoders beside it, the same everywhere.
 #pragma once
 
 #include <string>

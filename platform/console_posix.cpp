@@ -16,8 +16,8 @@
 #include <sstream>
 
 #include "console.h"
-#include "cpuinfo.h"
-#include "i18n/language.h"
+#include "kernel_calibration.h"
+#include "messages.h"
 #include "schedule.h"
 
 namespace console {

@@ -8,6 +8,8 @@
 #include <cstdarg>
 #include <string>
 
+#include "../platform/messages.h"
+
 namespace console {
 
 // Russian is the program's own language: the designed blocks are in it.
@@ -37,9 +39,6 @@ Language CurrentLanguage();
 // message as written in English in the source), or `msgid` itself where the
 // catalog has none.
 __attribute__((format_arg(1))) const char* Tr(const char* msgid);
-
-// A message marked for the catalogs but looked up later, or not at all.
-#define N_(msgid) msgid
 
 // The units of the value lines and the careful figures (core/commands.cpp,
 // core/precise.cpp), which the tables write in the current language; listed

@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "../../core/stats.h"
-#include "cputopology.h"
+#include "machine/cpu_names.h"
 #include "output/json_text.h"
+#include "output/info_json.h"
 #include "output/reporter.h"
 
 namespace console {

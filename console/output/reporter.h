@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "info.h"
+#include "machine/info.h"
 #include "records/block.h"
 #include "records/careful.h"
 #include "records/summary.h"

@@ -4,10 +4,11 @@
 #include <cmath>
 
 #include "../../core/stats.h"
-#include "cputopology.h"
+#include "machine/cpu_names.h"
 #include "i18n/english.h"
 #include "i18n/language.h"
 #include "output/json_text.h"
+#include "output/info_text.h"
 #include "output/reporter.h"
 
 namespace console {

@@ -28,6 +28,8 @@ def directives(text):
 
 
 def marked_messages():
+    # The console's folders, and the platform below it, whose facts carry
+    # marked texts of their own (where a figure was read, a core's kind).
     sources = sorted(glob.glob(os.path.join(SOURCE, "console", "**", "*.cpp"), recursive=True) +
                      glob.glob(os.path.join(SOURCE, "platform", "*.cpp")))
     with tempfile.TemporaryDirectory() as scratch:

@@ -6,7 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "cpuinfo.h"
+#include "../../platform/cpuidentity.h"
+#include "../../platform/kernel_calibration.h"
 
 namespace {
 

@@ -19,11 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "../../platform/cpufeatures.h"
+#include "../../platform/cputopology.h"
+#include "i18n/language.h"
+#include "machine/cpu_names.h"
 #include "output/json.h"
 #include "output/text.h"
 #include "records/block.h"
-#include "cputopology.h"
-#include "i18n/language.h"
 
 namespace {
 

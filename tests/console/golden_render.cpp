@@ -18,7 +18,9 @@
 
 #include "../../platform/console.h"
 #include "i18n/cp1251.h"
-#include "info.h"
+#include "machine/info.h"
+#include "output/info_json.h"
+#include "output/info_text.h"
 #include "json_read.h"
 #include "i18n/language.h"
 #include "output/csv.h"

@@ -1,12 +1,10 @@
-#include "cpuinfo.h"
+#include "cpuidentity.h"
 
 #include <cpuid.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
-#include "i18n/language.h"
+#include "messages.h"
 
 namespace console {
 
@@ -33,6 +31,22 @@ std::string Trimmed(const std::string& text) {
 CpuidRegisters CpuidLeaf(const CpuidLeaves& leaves, uint32_t leaf, uint32_t subleaf) {
     auto found = leaves.find(CpuidKey(leaf, subleaf));
     return found == leaves.end() ? CpuidRegisters() : found->second;
+}
+
+uint32_t CpuidMaxBasic(const CpuidLeaves& leaves) { return CpuidLeaf(leaves, 0).eax; }
+
+uint32_t CpuidMaxExtended(const CpuidLeaves& leaves) {
+    const uint32_t max = CpuidLeaf(leaves, 0x80000000).eax;
+    return max >= 0x80000000 && max < 0x80010000 ? max : 0;
+}
+
+CpuidRegisters CpuidSupported(const CpuidLeaves& leaves, uint32_t leaf, uint32_t subleaf) {
+    const bool has = leaf >= 0x80000000 ? leaf <= CpuidMaxExtended(leaves) : leaf <= CpuidMaxBasic(leaves);
+    return has ? CpuidLeaf(leaves, leaf, subleaf) : CpuidRegisters();
+}
+
+bool CpuidTopologyExtensions(const CpuidLeaves& leaves) {
+    return (CpuidSupported(leaves, 0x80000001).ecx >> 22) & 1;
 }
 
 CpuidLeaves ReadCpuid() {
@@ -145,17 +159,6 @@ CpuIdentity DecodeCpuid(const CpuidLeaves& leaves) {
         id.nominalSource = N_("hypervisor leaf 0x40000010");
     }
     return id;
-}
-
-double KernelCalibrationMHz(const std::string& log) {
-    const std::string marker = "tsc: Detected ";
-    for (size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) {
-        const char* number = log.c_str() + at + marker.size();
-        char* end = nullptr;
-        double mhz = std::strtod(number, &end);
-        if (end != number && std::strncmp(end, " MHz", 4) == 0) return mhz;
-    }
-    return 0;
 }
 
 }  // namespace console

@@ -1,13 +1,16 @@
 // zentorik --info: which processor and which counter the readings come from,
-// and the conditions they are taken under.
+// and the conditions they are taken under, gathered from the system and the
+// processor (platform/); info_text.h and info_json.h write it out.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "../platform/console.h"
-#include "cpuinfo.h"
-#include "cputopology.h"
+#include "../../platform/console.h"
+#include "../../platform/cpucaches.h"
+#include "../../platform/cpufeatures.h"
+#include "../../platform/cpuidentity.h"
+#include "../../platform/cputopology.h"
 
 namespace console {
 
@@ -50,23 +53,8 @@ MachineInfo GatherInfo(const std::vector<int>& cpus);
 // tried as a measurement tries it. No pinning, no placements.
 MachineInfo GatherContext();
 
-// One line for standard error, newline included: the processor, the CPU the
-// run is on, the counter's rate, whether the priority raise was granted.
-std::string ContextLine(const MachineInfo& info, int cpu);
-
-// A warning line, newline included, where the priority raise was refused
-// (how to grant it); empty where it was granted.
-std::string PriorityWarning(const MachineInfo& info);
-
 // Every allowed CPU's place and caches, read on it in turn (the thread is
 // left pinned to the last), with the system's places beside them.
 std::vector<LogicalCpu> ReadLogicalCpus(const std::vector<int>& cpus);
-
-std::string InfoText(const MachineInfo& info);
-// The context record, one object without the newline: {"type":"context",
-// "schema":..,"round":null,"cpu":null,"version":..,"run":..,...} and then
-// what InfoText says. `run` is the JSON of the run it opens, or null for
-// --info alone.
-std::string InfoJson(const MachineInfo& info, const std::string& run = "null");
 
 }  // namespace console

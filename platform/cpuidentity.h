@@ -22,7 +22,18 @@ constexpr uint64_t CpuidKey(uint32_t leaf, uint32_t subleaf) {
 }
 CpuidRegisters CpuidLeaf(const CpuidLeaves& leaves, uint32_t leaf, uint32_t subleaf = 0);
 
-// The leaves the decoders look at (this file's and cputopology.h's), read
+// The highest basic leaf (leaf 0 EAX) and the highest extended one (leaf
+// 0x80000000 EAX, 0 where that is no extended leaf's number).
+uint32_t CpuidMaxBasic(const CpuidLeaves& leaves);
+uint32_t CpuidMaxExtended(const CpuidLeaves& leaves);
+// The leaf where the processor has it, zeros where it does not.
+CpuidRegisters CpuidSupported(const CpuidLeaves& leaves, uint32_t leaf, uint32_t subleaf = 0);
+// AMD's topology extensions (leaf 0x80000001 ECX bit 22): leaves 0x8000001D
+// and 0x8000001E are valid.
+bool CpuidTopologyExtensions(const CpuidLeaves& leaves);
+
+// The leaves the decoders look at (this file's, cpucaches.h's,
+// cpufeatures.h's and cputopology.h's), read
 // from the processor this runs on, that is from the CPU the calling thread
 // is on.
 CpuidLeaves ReadCpuid();
@@ -47,10 +58,5 @@ struct CpuIdentity {
 };
 
 CpuIdentity DecodeCpuid(const CpuidLeaves& leaves);
-
-// The MHz of the kernel's boot-time calibration line
-// ("tsc: Detected 2445.404 MHz processor") in a kernel log, or 0 when the
-// log has no such line.
-double KernelCalibrationMHz(const std::string& log);
 
 }  // namespace console

@@ -1,0 +1,72 @@
+#include "cpu_names.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "i18n/language.h"
+
+namespace console {
+
+namespace {
+
+std::map<int, CoreType>& RunCoreTypes() {
+    static std::map<int, CoreType> types;
+    return types;
+}
+
+}  // namespace
+
+void SetCoreTypesOfRun(const std::vector<LogicalCpu>& cpus) {
+    RunCoreTypes().clear();
+    for (const LogicalCpu& c : cpus)
+        if (c.read && c.place.coreType != CoreType::Unknown) RunCoreTypes()[c.cpu] = c.place.coreType;
+}
+
+std::string CpuLabel(int cpu) {
+    const std::string label = "CPU " + std::to_string(cpu);
+    auto found = RunCoreTypes().find(cpu);
+    return found == RunCoreTypes().end() ? label : label + " (" + Tr(CoreTypeName(found->second)) + ")";
+}
+
+std::string JsonCoreTypeOfRun(int cpu) {
+    auto found = RunCoreTypes().find(cpu);
+    if (found == RunCoreTypes().end()) return "";
+    return std::string(",\"core_type\":\"") + CoreTypeName(found->second) + "\"";
+}
+
+const char* const kCpuWords[] = {"performance", "efficiency", "one-per-core"};
+const size_t kCpuWordCount = sizeof kCpuWords / sizeof kCpuWords[0];
+
+std::vector<int> CpusNamed(const std::string& word, const std::vector<LogicalCpu>& cpus, bool& known,
+                           std::string& error) {
+    std::vector<int> named;
+    known = std::find(kCpuWords, kCpuWords + kCpuWordCount, word) != kCpuWords + kCpuWordCount;
+    if (!known) return named;
+    if (word == "one-per-core") {
+        std::set<std::pair<long, long>> cores;
+        for (const LogicalCpu& c : cpus) {
+            if (!c.read) continue;
+            // CPUID's place, else the system's.
+            const std::pair<long, long> core =
+                c.place.known ? std::make_pair<long, long>(c.place.package, c.place.core)
+                              : std::make_pair<long, long>(-1 - c.system.package, -1 - c.system.core);
+            if (cores.insert(core).second) named.push_back(c.cpu);
+        }
+        if (named.empty()) error = N_("no CPU could be read");
+        return named;
+    }
+    const MachineTopology t = SummarizeTopology(cpus);
+    if (t.coreTypes.empty()) {
+        error = N_("this processor has cores of one kind only");
+        return named;
+    }
+    const CoreType wanted = word == "performance" ? CoreType::Performance : CoreType::Efficiency;
+    for (const auto& [type, list] : t.coreTypes)
+        if (type == wanted) named = list;
+    if (named.empty()) error = N_("no CPU this process may run on has cores of that kind");
+    return named;
+}
+
+}  // namespace console

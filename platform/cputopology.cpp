@@ -1,0 +1,239 @@
+#include "cputopology.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "messages.h"
+
+namespace console {
+
+namespace {
+
+// The bits an ID needs to number `count` things: the shift of the next
+// level up.
+unsigned CeilLog2(uint32_t count) {
+    unsigned bits = 0;
+    while (bits < 32 && (uint64_t{1} << bits) < count) ++bits;
+    return bits;
+}
+
+uint32_t Low(uint32_t value, unsigned bits) { return bits >= 32 ? value : value & ((1u << bits) - 1); }
+
+}  // namespace
+
+// --- Where a logical CPU sits ----------------------------------------------
+
+const char* CoreTypeName(CoreType type) {
+    switch (type) {
+        case CoreType::Performance: return N_("performance");
+        case CoreType::Efficiency: return N_("efficiency");
+        case CoreType::Unknown: break;
+    }
+    return "";
+}
+
+CpuPlace DecodePlace(const CpuidLeaves& leaves) {
+    CpuPlace p;
+    if (CpuidMaxBasic(leaves) < 1) return p;
+    const CpuidRegisters leaf1 = CpuidLeaf(leaves, 1);
+    p.known = true;
+    p.apicId = leaf1.ebx >> 24;
+    // The extended topology leaf: levels from the SMT level up, each with
+    // the shift that takes the ID to the next; the last level's shift is
+    // the package's. Its EDX is the full x2APIC ID.
+    bool levels = false;
+    for (uint32_t leaf : {0x1Fu, 0xBu}) {
+        if (CpuidMaxBasic(leaves) < leaf || CpuidLeaf(leaves, leaf).ebx == 0) continue;
+        for (uint32_t subleaf = 0; subleaf < 16; ++subleaf) {
+            const CpuidRegisters r = CpuidLeaf(leaves, leaf, subleaf);
+            const uint32_t type = (r.ecx >> 8) & 0xFF;
+            if (type == 0) break;
+            if (type == 1) p.smtShift = r.eax & 0x1F;
+            p.packageShift = r.eax & 0x1F;
+        }
+        p.apicId = CpuidLeaf(leaves, leaf).edx;
+        p.source = leaf == 0x1F ? "leaf 0x1f" : "leaf 0xb";
+        levels = true;
+        break;
+    }
+    if (!levels) {
+        const CpuidRegisters size = CpuidSupported(leaves, 0x80000008);
+        // The package's share of the ID: AMD's ApicIdSize, else enough bits
+        // for the cores it counts.
+        const unsigned amdPackageShift = (size.ecx >> 12) & 0xF ? (size.ecx >> 12) & 0xF : CeilLog2((size.ecx & 0xFF) + 1);
+        if (CpuidTopologyExtensions(leaves) && CpuidMaxExtended(leaves) >= 0x8000001E) {
+            const CpuidRegisters amd = CpuidLeaf(leaves, 0x8000001E);
+            p.apicId = amd.eax;
+            p.smtShift = CeilLog2(((amd.ebx >> 8) & 0xFF) + 1);
+            p.packageShift = std::max(amdPackageShift, p.smtShift);
+            p.source = "leaf 0x8000001e";
+        } else {
+            // Leaf 1 alone: the logical CPUs a package has room for, and the
+            // cores among them from leaf 4 (Intel) or 0x80000008 (AMD).
+            const uint32_t logical = (leaf1.edx >> 28) & 1 ? (leaf1.ebx >> 16) & 0xFF : 1;
+            uint32_t cores = 1;
+            if (CpuidMaxBasic(leaves) >= 4 && (CpuidLeaf(leaves, 4).eax & 0x1F) != 0)
+                cores = (CpuidLeaf(leaves, 4).eax >> 26) + 1;
+            else if (const std::string vendor = DecodeCpuid(leaves).vendor;
+                     vendor == "AuthenticAMD" || vendor == "HygonGenuine")
+                cores = (size.ecx & 0xFF) + 1;
+            p.packageShift = CeilLog2(std::max<uint32_t>(logical, 1));
+            p.smtShift = CeilLog2(std::max<uint32_t>(logical / std::max<uint32_t>(cores, 1), 1));
+            p.smtShift = std::min(p.smtShift, p.packageShift);
+            p.source = "leaf 1";
+        }
+    }
+    p.package = p.packageShift >= 32 ? 0 : p.apicId >> p.packageShift;
+    p.core = Low(p.apicId, p.packageShift) >> p.smtShift;
+    p.thread = Low(p.apicId, p.smtShift);
+
+    // Two kinds of core: Intel's hybrid flag with leaf 0x1A's core type
+    // (0x20 an Atom core, 0x40 a Core core); AMD's heterogeneous flag (leaf
+    // 0x80000026 EAX bit 30) with the core level's type (EBX 31:28).
+    if (((CpuidSupported(leaves, 7).edx >> 15) & 1) && CpuidMaxBasic(leaves) >= 0x1A) {
+        const uint32_t type = CpuidLeaf(leaves, 0x1A).eax >> 24;
+        p.coreType = type == 0x40 ? CoreType::Performance : type == 0x20 ? CoreType::Efficiency : CoreType::Unknown;
+        p.coreTypeSource = "leaf 0x1a";
+    } else if (CpuidMaxExtended(leaves) >= 0x80000026) {
+        bool heterogeneous = false;
+        for (uint32_t subleaf = 0; subleaf < 16; ++subleaf) {
+            const CpuidRegisters r = CpuidLeaf(leaves, 0x80000026, subleaf);
+            if (((r.ecx >> 8) & 0xFF) == 0) break;
+            heterogeneous = heterogeneous || ((r.eax >> 30) & 1);
+        }
+        const CpuidRegisters core = CpuidLeaf(leaves, 0x80000026);
+        if (heterogeneous && ((core.ecx >> 8) & 0xFF) == 1) {
+            const uint32_t type = core.ebx >> 28;
+            p.coreType = type == 0 ? CoreType::Performance : type == 1 ? CoreType::Efficiency : CoreType::Unknown;
+            p.coreTypeSource = "leaf 0x80000026";
+        }
+    }
+    return p;
+}
+
+// --- Several CPUs together -------------------------------------------------
+
+namespace {
+
+// The CPUs that share a cache: its sharing count's bits of the APIC ID
+// cleared. Where the leaf does not say, AMD's legacy leaves mean one per
+// core for L1 and L2, one per package for L3. The shift is part of the key,
+// so that two kinds of core whose caches are shared differently never count
+// as one instance.
+std::pair<unsigned, uint32_t> CacheInstance(const CpuPlace& place, const CpuCache& cache) {
+    unsigned shift = cache.sharedBy ? CeilLog2(cache.sharedBy)
+                                    : cache.level >= 3 ? place.packageShift : place.smtShift;
+    shift = std::min(shift, 32u);
+    return {shift, shift >= 32 ? 0 : place.apicId >> shift};
+}
+
+bool SameKind(const CpuCache& a, const CpuCache& b) {
+    return a.size == b.size && a.ways == b.ways && a.fullyAssociative == b.fullyAssociative &&
+           a.lineSize == b.lineSize && a.sharedBy == b.sharedBy;
+}
+
+std::string List(const std::vector<int>& cpus) {
+    std::string out;
+    for (size_t i = 0; i < cpus.size(); ++i) out += (i ? "," : "") + std::to_string(cpus[i]);
+    return out;
+}
+
+// The CPUs that `key` puts with `cpu`, the CPU itself among them.
+template <typename Key>
+std::vector<int> Together(const std::vector<LogicalCpu>& cpus, const LogicalCpu& cpu, Key key) {
+    std::vector<int> with;
+    for (const LogicalCpu& other : cpus)
+        if (other.read && key(other) == key(cpu)) with.push_back(other.cpu);
+    return with;
+}
+
+}  // namespace
+
+MachineTopology SummarizeTopology(const std::vector<LogicalCpu>& cpus) {
+    MachineTopology t;
+    std::set<unsigned> packages;
+    std::map<std::pair<unsigned, unsigned>, unsigned> threads;
+    // Per level and type, each instance's number in the order first met.
+    std::map<std::pair<unsigned, int>, std::map<std::pair<unsigned, uint32_t>, long>> instancesSeen;
+    std::vector<std::map<std::pair<unsigned, int>, long>> instanceOf(cpus.size());
+    std::map<CoreType, std::vector<int>> types;
+    t.systemKnown = true;
+    for (size_t index = 0; index < cpus.size(); ++index) {
+        const LogicalCpu& c = cpus[index];
+        if (!c.read || !c.place.known) continue;
+        ++t.logical;
+        packages.insert(c.place.package);
+        t.threadsPerCore = std::max(t.threadsPerCore, ++threads[{c.place.package, c.place.core}]);
+        if (c.place.coreType != CoreType::Unknown) types[c.place.coreType].push_back(c.cpu);
+        if (c.system.package < 0 || c.system.core < 0) t.systemKnown = false;
+        for (const CpuCache& cache : c.caches) {
+            auto summary = std::find_if(t.caches.begin(), t.caches.end(), [&](const CacheSummary& s) {
+                return s.level == cache.level && s.type == cache.type;
+            });
+            if (summary == t.caches.end()) {
+                t.caches.push_back({cache.level, cache.type, {}, {}, 0, 0});
+                summary = t.caches.end() - 1;
+            }
+            auto kind = std::find_if(summary->kinds.begin(), summary->kinds.end(),
+                                     [&](const CpuCache& k) { return SameKind(k, cache); });
+            const size_t kindIndex = static_cast<size_t>(kind - summary->kinds.begin());
+            if (kind == summary->kinds.end()) {
+                summary->kinds.push_back(cache);
+                summary->kindInstances.push_back(0);
+            }
+            const std::pair<unsigned, int> level{cache.level, static_cast<int>(cache.type)};
+            auto& seen = instancesSeen[level];
+            const auto inserted = seen.insert({CacheInstance(c.place, cache), static_cast<long>(seen.size())});
+            if (inserted.second) {
+                ++summary->instances;
+                ++summary->kindInstances[kindIndex];
+                summary->totalSize += cache.size;
+            }
+            instanceOf[index][level] = inserted.first->second;
+        }
+    }
+    if (t.logical == 0) t.systemKnown = false;
+    std::sort(t.caches.begin(), t.caches.end(), [](const CacheSummary& a, const CacheSummary& b) {
+        return std::make_tuple(a.level, a.type) < std::make_tuple(b.level, b.type);
+    });
+    for (size_t index = 0; index < cpus.size(); ++index) {
+        std::vector<long> numbers;
+        for (const CacheSummary& summary : t.caches) {
+            auto found = instanceOf[index].find({summary.level, static_cast<int>(summary.type)});
+            numbers.push_back(found == instanceOf[index].end() ? -1 : found->second);
+        }
+        t.cacheInstanceOf.push_back(numbers);
+    }
+    t.packages = packages.size();
+    t.cores = threads.size();
+    // A type is read only where the processor says it has two kinds, so
+    // even a process kept to one kind's CPUs names it.
+    for (const auto& [type, list] : types) t.coreTypes.push_back({type, list});
+
+    if (t.systemKnown) {
+        for (const LogicalCpu& c : cpus) {
+            if (!c.read || !c.place.known) continue;
+            const std::vector<int> cpuidCore = Together(cpus, c, [](const LogicalCpu& x) {
+                return std::make_pair(x.place.package, x.place.core);
+            });
+            const std::vector<int> systemCore = Together(cpus, c, [](const LogicalCpu& x) {
+                return std::make_pair(x.system.package, x.system.core);
+            });
+            if (cpuidCore != systemCore)
+                t.disagreements.push_back("CPU " + std::to_string(c.cpu) + ": CPUID puts it on one core with CPUs " +
+                                          List(cpuidCore) + ", the system with CPUs " + List(systemCore));
+            const std::vector<int> cpuidPackage =
+                Together(cpus, c, [](const LogicalCpu& x) { return x.place.package; });
+            const std::vector<int> systemPackage =
+                Together(cpus, c, [](const LogicalCpu& x) { return static_cast<unsigned>(x.system.package); });
+            if (cpuidPackage != systemPackage)
+                t.disagreements.push_back("CPU " + std::to_string(c.cpu) + ": CPUID puts it in one package with CPUs " +
+                                          List(cpuidPackage) + ", the system with CPUs " + List(systemPackage));
+        }
+    }
+    return t;
+}
+
+}  // namespace console
