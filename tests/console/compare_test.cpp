@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "compare.h"
-#include "json_read.h"
+#include "compare/compare.h"
+#include "compare/json_read.h"
 #include "language.h"
 #include "run.h"
-#include "significance.h"
+#include "compare/significance.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "language.h"
+#include "../language.h"
 
 namespace console {
 

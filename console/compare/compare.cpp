@@ -8,12 +8,12 @@
 #include <cstring>
 #include <set>
 
-#include "../core/stats.h"
-#include "../platform/console.h"
-#include "args.h"
-#include "export.h"
-#include "json.h"
-#include "language.h"
+#include "../../core/stats.h"
+#include "../../platform/console.h"
+#include "../args.h"
+#include "../export.h"
+#include "../json.h"
+#include "../language.h"
 #include "significance.h"
 
 namespace console {
