@@ -15,7 +15,7 @@
 #include "../core/zentorik.h"
 #include "../platform/console.h"
 #include "args.h"
-#include "compare/compare.h"
+#include "compare/command.h"
 #include "cpus.h"
 #include "export.h"
 #include "info.h"

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "compare/compare.h"
 #include "compare/json_read.h"
+#include "compare/records.h"
+#include "compare/significance.h"
 #include "language.h"
 #include "run.h"
-#include "compare/significance.h"
 
 namespace {
 
