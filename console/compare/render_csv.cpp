@@ -1,3 +1,5 @@
+// The comparison as CSV: a heading and one row per figure compared, every
+// number in full, for a spreadsheet or a script.
 #include "render.h"
 
 #include <string>

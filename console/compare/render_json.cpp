@@ -1,3 +1,5 @@
+// The comparison as JSON Lines (zentorik-json(5)): a comparison record, one
+// comparison_row per figure compared, and a comparison_verdict.
 #include "render.h"
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The comparison as Markdown, for a review or a wiki: the same prose and
+// table as the text, escaped where figures' names could mark it up.
 #include "render.h"
 
 #include <vector>

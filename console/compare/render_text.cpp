@@ -1,3 +1,5 @@
+// The comparison as a terminal shows it: its prose wrapped at 80 columns
+// around a table aligned by the width the text takes on screen.
 #include "render.h"
 
 #include <algorithm>
