@@ -15,7 +15,7 @@
 #include "../core/zentorik.h"
 #include "../platform/console.h"
 #include "args.h"
-#include "compare.h"
+#include "compare/command.h"
 #include "cpus.h"
 #include "i18n/language.h"
 #include "output/info_json.h"

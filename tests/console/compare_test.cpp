@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "compare.h"
-#include "json_read.h"
+#include "compare/json_read.h"
+#include "compare/records.h"
+#include "compare/significance.h"
 #include "i18n/language.h"
 #include "run.h"
-#include "significance.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "machine/info.h"
 #include "output/info_json.h"
 #include "output/info_text.h"
-#include "json_read.h"
+#include "compare/json_read.h"
 #include "i18n/language.h"
 #include "output/csv.h"
 #include "output/json.h"

@@ -1,0 +1,94 @@
+#include "command.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "../../platform/console.h"
+#include "args.h"
+#include "i18n/language.h"
+#include "match.h"
+#include "records.h"
+#include "render.h"
+
+namespace console {
+
+namespace {
+
+bool Finished(bool written) {
+    if (written) return true;
+    WriteErr(Format(Tr("zentorik: cannot write the comparison: %s\n"), std::strerror(errno)));
+    return false;
+}
+
+bool ReadFile(const std::string& path, std::string& text, std::string& error) {
+    // A file of records is a few hundred kilobytes a thousand rounds; past
+    // this it is no file of records, and is not read into memory whole.
+    constexpr long kLargest = 256L << 20;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = Format(Tr("zentorik: cannot read '%s': %s"), ShownWord(path).c_str(), std::strerror(errno));
+        return false;
+    }
+    char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, got);
+        if (static_cast<long>(text.size()) > kLargest) {
+            std::fclose(file);
+            error = Format(Tr("zentorik: '%s' is larger than 256 MiB: not a file of records"),
+                           ShownWord(path).c_str());
+            return false;
+        }
+    }
+    // A directory opens, and fails at the first read (EISDIR).
+    const int readError = std::ferror(file) ? (errno ? errno : EIO) : 0;
+    std::fclose(file);
+    if (readError) {
+        error = Format(Tr("zentorik: cannot read '%s': %s"), ShownWord(path).c_str(), std::strerror(readError));
+        return false;
+    }
+    return true;
+}
+
+
+}  // namespace
+
+int RunCompare(const std::vector<std::string>& words) {
+    std::vector<std::string> rest(words.begin(), words.begin() + static_cast<long>(CompareStart(words)));
+    rest.insert(rest.end(), words.begin() + static_cast<long>(CompareStart(words)) + 1, words.end());
+    const CompareArguments args = ParseCompareArguments(rest);
+    if (args.action == CompareArguments::Action::Error) {
+        WriteErr(args.error + "\n" + Format(Tr("Try '%s compare --help'."), kProgramName) + "\n");
+        return 2;
+    }
+    if (args.action == CompareArguments::Action::Help) return Finished(WriteOut(CompareUsageText())) ? 0 : 2;
+    RecordedRuns sides[2];
+    const std::string* names[2] = {&args.before, &args.after};
+    for (int i = 0; i < 2; ++i) {
+        std::string text, error;
+        if (!ReadFile(*names[i], text, error) || !ReadRecordedRuns(ShownWord(*names[i]), text, sides[i], error)) {
+            if (error.compare(0, 9, "zentorik:") != 0) error = "zentorik: compare: " + error;
+            WriteErr(error + "\n");
+            return 2;
+        }
+    }
+    Comparison comparison;
+    std::string error;
+    if (!CompareRuns(sides[0], sides[1], args, comparison, error)) {
+        WriteErr(error + "\n");
+        return 2;
+    }
+    std::string out;
+    switch (args.format) {
+        case CompareFormat::Text: out = ComparisonText(sides[0], sides[1], args, comparison); break;
+        case CompareFormat::Markdown: out = ComparisonMarkdown(sides[0], sides[1], args, comparison); break;
+        case CompareFormat::Json: out = ComparisonJson(sides[0], sides[1], args, comparison); break;
+        case CompareFormat::Csv: out = ComparisonCsv(comparison); break;
+    }
+    if (!Finished(WriteOut(out))) return 2;
+    return comparison.changed ? 1 : 0;
+}
+
+}  // namespace console
