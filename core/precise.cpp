@@ -75,9 +75,9 @@ void MeasurePrecise(const Command& command, PreciseClocks& clocks, std::vector<P
 }
 
 int PreciseDecimals(const std::string& unit) {
-    if (unit == "MHz") return 3;  // the counter's rate to a thousandth of a MHz
-    if (unit == "ns") return 4;
-    if (unit == "per clock") return 3;
+    if (unit == kUnitMHz) return 3;  // the counter's rate to a thousandth of a MHz
+    if (unit == kUnitNs) return 4;
+    if (unit == kUnitPerClock) return 3;
     return 1;  // MIPS, MFLOPS
 }
 
@@ -89,9 +89,9 @@ void PreciseFrequency(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
     const Figure& rate = c.counterMHz;
     const Figure& clock = c.coreMHz;
     out.push_back({"counter rate over the measured interval", &kFrequencyLine,
-                   Reference::CounterMHz, counter, "MHz", core / counter, rate.spreadPercent,
+                   Reference::CounterMHz, counter, kUnitMHz, core / counter, rate.spreadPercent,
                    rate.runs, rate.cleanRuns});
-    out.push_back({"core clock", nullptr, Reference::SecondCoreMHz, core, "MHz", 1.0,
+    out.push_back({"core clock", nullptr, Reference::SecondCoreMHz, core, kUnitMHz, 1.0,
                    clock.spreadPercent, clock.runs, clock.cleanRuns});
 }
 
@@ -100,8 +100,8 @@ void PreciseTakt(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
     const Figure& rate = c.counterMHz;
     const Figure& clock = c.coreMHz;
     out.push_back({"counter period over the measured interval", &kTaktLine,
-                   Reference::CounterPeriod, 1000.0 / counter, "ns", core / counter,
+                   Reference::CounterPeriod, 1000.0 / counter, kUnitNs, core / counter,
                    rate.spreadPercent, rate.runs, rate.cleanRuns});
-    out.push_back({"core clock period", nullptr, Reference::SecondCorePeriod, 1000.0 / core, "ns",
+    out.push_back({"core clock period", nullptr, Reference::SecondCorePeriod, 1000.0 / core, kUnitNs,
                    1.0, clock.spreadPercent, clock.runs, clock.cleanRuns});
 }

@@ -92,7 +92,7 @@ struct PreciseFigure {
     const ValueLine* beside;
     Reference reference;
     double value;
-    const char* unit;
+    const char* unit;  // one of kEveryUnit (core/units.h)
     double coreClocks;
     double spreadPercent;
     unsigned runs;

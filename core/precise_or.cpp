@@ -120,7 +120,7 @@ namespace {
 PreciseFigure Time(const char* quantity, const ValueLine* beside, Reference reference,
                    const PreciseClocks& clocks, const ChainPair& pair) {
     PairFigure f = TimePair(pair, clocks.repeats);
-    return {quantity, beside, reference, f.ticks.value * 1000.0 / clocks.counterMHz.value, "ns",
+    return {quantity, beside, reference, f.ticks.value * 1000.0 / clocks.counterMHz.value, kUnitNs,
             f.clocks.value, f.clocks.spreadPercent, f.clocks.runs, f.clocks.cleanRuns};
 }
 

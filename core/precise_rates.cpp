@@ -64,16 +64,16 @@ PreciseFigure Rate(const char* quantity, const ValueLine* beside, Reference refe
 // Instructions per core clock straight from the runs' own clocks, not from a
 // rate and a clock read at two moments.
 void PreciseMips(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
-    PreciseFigure rate = Rate("ADD/SUB chain", &kMipsLine, Reference::CoreMHz, "MIPS", c, kAddSub);
+    PreciseFigure rate = Rate("ADD/SUB chain", &kMipsLine, Reference::CoreMHz, kUnitMips, c, kAddSub);
     out.push_back(rate);
     out.push_back({"ADD/SUB chain, instructions per core clock", nullptr, Reference::OnePerClock,
-                   1.0 / rate.coreClocks, "per clock", rate.coreClocks, rate.spreadPercent, rate.runs,
+                   1.0 / rate.coreClocks, kUnitPerClock, rate.coreClocks, rate.spreadPercent, rate.runs,
                    rate.cleanRuns});
 }
 
 void PreciseFlops(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
-    out.push_back(Rate("FADD latency", &kFlopsLine, Reference::FaddLatencyClocks, "MFLOPS", c,
+    out.push_back(Rate("FADD latency", &kFlopsLine, Reference::FaddLatencyClocks, kUnitMflops, c,
                        kFaddLatency));
-    out.push_back(Rate("FADD throughput, 7 chains", &kFlopsLine, Reference::FaddThroughputClocks, "MFLOPS", c,
+    out.push_back(Rate("FADD throughput, 7 chains", &kFlopsLine, Reference::FaddThroughputClocks, kUnitMflops, c,
                        kFaddThroughput));
 }
