@@ -12,19 +12,19 @@
 // The OR suites' stages by what each times; the register forms are judged
 // against one core clock, the memory form and the compiled statements (whose
 // loads and stores run beside the OR) against nothing.
-const ValueLine kOrByteLine{"OR AL, BL", "ns", kOrMinimumFormat, Clamp::Time, Reference::CorePeriod};
-const ValueLine kOrImmLine{"OR EBX, 0xAAAA", "ns", kOrAverageFormat, Clamp::Time, Reference::CorePeriod};
-const ValueLine kOrMemLine{"OR [v], 0xAAAA", "ns", kOrMaximumFormat, Clamp::Time, Reference::None};
-const ValueLine kFoldedLine{"x = 0xF0F0 | 0x0A0A", "ns", kOrMinimumFormat, Clamp::Time, Reference::None};
-const ValueLine kImmStatementLine{"b = a | 0xF0F0", "ns", kOrAverageFormat, Clamp::Time, Reference::None};
-const ValueLine kRegStatementLine{"c = a | b", "ns", kOrMaximumFormat, Clamp::Time, Reference::None};
+const ValueLine kOrByteLine{"OR AL, BL", kUnitNs, kOrMinimumFormat, Clamp::Time, Reference::CorePeriod};
+const ValueLine kOrImmLine{"OR EBX, 0xAAAA", kUnitNs, kOrAverageFormat, Clamp::Time, Reference::CorePeriod};
+const ValueLine kOrMemLine{"OR [v], 0xAAAA", kUnitNs, kOrMaximumFormat, Clamp::Time, Reference::None};
+const ValueLine kFoldedLine{"x = 0xF0F0 | 0x0A0A", kUnitNs, kOrMinimumFormat, Clamp::Time, Reference::None};
+const ValueLine kImmStatementLine{"b = a | 0xF0F0", kUnitNs, kOrAverageFormat, Clamp::Time, Reference::None};
+const ValueLine kRegStatementLine{"c = a | b", kUnitNs, kOrMaximumFormat, Clamp::Time, Reference::None};
 // MIPS at one ADD or SUB per clock is the core's clock; FLOPS through memory
 // has no reference of its own.
-const ValueLine kFrequencyLine{nullptr, "MHz", kFrequencyFormat, Clamp::Never, Reference::CounterMHz};
-const ValueLine kTaktLine{nullptr, "ns", kTaktFormat, Clamp::Never, Reference::CounterPeriod};
-const ValueLine kMipsLine{nullptr, "MIPS", kMipsFormat, Clamp::Rate, Reference::CoreMHz};
-const ValueLine kFlopsLine{nullptr, "MFLOPS", kFlopsFormat, Clamp::Rate, Reference::None};
-const ValueLine kCoreClockLine{nullptr, "MHz", kCoreClockFormat, Clamp::Never, Reference::SecondCoreMHz};
+const ValueLine kFrequencyLine{nullptr, kUnitMHz, kFrequencyFormat, Clamp::Never, Reference::CounterMHz};
+const ValueLine kTaktLine{nullptr, kUnitNs, kTaktFormat, Clamp::Never, Reference::CounterPeriod};
+const ValueLine kMipsLine{nullptr, kUnitMips, kMipsFormat, Clamp::Rate, Reference::CoreMHz};
+const ValueLine kFlopsLine{nullptr, kUnitMflops, kFlopsFormat, Clamp::Rate, Reference::None};
+const ValueLine kCoreClockLine{nullptr, kUnitMHz, kCoreClockFormat, Clamp::Never, Reference::SecondCoreMHz};
 
 // Run times: an OR suite opens three scopes and takes one interval; the
 // single-value measurements one of each; core-clock one scope and about

@@ -9,7 +9,7 @@
 #include "harness.h"
 #include "lines.h"
 #include "platform.h"
-#include "precise.h"
+#include "coreclock.h"
 #include "stats.h"
 #include "texts.h"
 #include "zentorik.h"

@@ -102,8 +102,8 @@ void WarmCore();
 // A pair is timed as if the thread had the CPU to itself from its first
 // counter read to its last. Where the raise is refused (an unprivileged user,
 // Wine, which passes no priority on to the host's scheduler), another process
-// can run in between, and the pair's reading is whatever it left: a MIPS of
-// 270 where the core gives 3000, or infinite. So each measurement marks the
+// can run in between, and the pair's reading is whatever it left: a MIPS a
+// tenth of the core's, or infinite. So each measurement marks the
 // thread after the warm-up, just before its pair's first counter read, and
 // asks after the last one whether the system switched the thread out in
 // between; such a pair is timed again from the settle sleep on, up to

@@ -10,6 +10,8 @@
 
 // Command identifiers, the menu items of the main window.
 #include "menu_ids.h"
+// The units of the value lines and the careful figures.
+#include "units.h"
 
 // Every line is composed here before it is appended; a line has at most 99
 // characters and its terminating zero.
@@ -70,7 +72,7 @@ enum class Clamp {
 // reading shows, and which reference judges it.
 struct ValueLine {
     const char* what;  // as a summary row labels it; null where the command's name says it
-    const char* unit;
+    const char* unit;  // one of kEveryUnit (core/units.h)
     const char* format;
     Clamp clamp;
     Reference reference;

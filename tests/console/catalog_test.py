@@ -40,11 +40,13 @@ def marked_messages():
 
 
 def careful_figure_names():
-    """The names core/precise.cpp gives its figures, which the careful
-    report looks up: the first argument of Time and Rate, and the first
-    member of a figure built in place."""
-    with open(os.path.join(SOURCE, "core", "precise.cpp"), encoding="utf-8") as source:
-        text = source.read()
+    """The names the careful figures' files (core/precise*.cpp) give their
+    figures, which the careful report looks up: the first argument of Time
+    and Rate, and the first member of a figure built in place."""
+    text = ""
+    for path in sorted(glob.glob(os.path.join(SOURCE, "core", "precise*.cpp"))):
+        with open(path, encoding="utf-8") as source:
+            text += source.read()
     return set(re.findall(r'\b(?:Time|Rate)\("([^"]+)"', text) +
                re.findall(r'push_back\(\{"([^"]+)"', text))
 

@@ -10,6 +10,7 @@
 #include "harness.h"
 #include "precise.h"
 #include "recorder.h"
+#include "units.h"
 #include "zentorik.h"
 
 namespace {
@@ -188,3 +189,25 @@ TEST(TimePair, DisturbedRunsAreTimedAgainAndAFigureOfMostlyDisturbedRunsIsWithhe
 }
 
 }  // namespace
+
+// Every unit a value line or a careful figure carries is one the core names
+// (units.h), so a front end that translates or converts units by that list
+// meets none it lacks.
+TEST(Units, EveryValueLineAndCarefulFigureIsInOneOfTheCoresUnits) {
+    const auto named = [](const char* unit) {
+        return std::find_if(std::begin(kEveryUnit), std::end(kEveryUnit), [unit](const char* u) {
+                   return std::string(u) == unit;
+               }) != std::end(kEveryUnit);
+    };
+    for (size_t c = 0; c < kCommandCount; ++c) {
+        const Command& command = kCommandTable[c];
+        for (size_t i = 0; i < command.LineCount(); ++i)
+            EXPECT_TRUE(named(command.lines[i]->unit)) << command.name << ": " << command.lines[i]->unit;
+        recorder::Reset();
+        PreciseClocks clocks{CounterFigure({2445.4}), {NAN, NAN, NAN}, 1};
+        std::vector<PreciseFigure> figures;
+        MeasurePrecise(command, clocks, figures);
+        EXPECT_EQ(figures.empty(), command.precise == nullptr) << command.name;
+        for (const PreciseFigure& f : figures) EXPECT_TRUE(named(f.unit)) << f.quantity << ": " << f.unit;
+    }
+}
