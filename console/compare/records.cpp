@@ -178,7 +178,7 @@ private:
         // whatever its clock ran at; the figure itself is what a user waits.
         // Only times and rates have one: a figure per clock already is one,
         // and a clock's rate in MHz is what the clocks are counted by.
-        if (unit->string != "per clock" && unit->string != "MHz") {
+        if (unit->string != kUnitPerClock && unit->string != kUnitMHz) {
             Figure inClocks = figure;
             inClocks.source = Figure::Source::CarefulClocks;
             inClocks.unit = "core clocks";

@@ -18,7 +18,6 @@ Language current = Language::English;
 
 }  // namespace
 
-const char* const kUnits[5] = {N_("ns"), N_("MHz"), N_("MIPS"), N_("MFLOPS"), N_("per clock")};
 
 namespace {
 

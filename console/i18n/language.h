@@ -40,11 +40,6 @@ Language CurrentLanguage();
 // catalog has none.
 __attribute__((format_arg(1))) const char* Tr(const char* msgid);
 
-// The units of the value lines and the careful figures (core/commands.cpp,
-// core/precise.cpp), which the tables write in the current language; listed
-// here so that the catalogs hold each of them.
-extern const char* const kUnits[5];
-
 // printf into a string, for a format from Tr.
 #ifdef __MINGW32__
 #define ZENTORIK_PRINTF_FORMAT gnu_printf  // MinGW's own C99 stdio, not the C runtime's

@@ -18,11 +18,11 @@ struct BaseUnit {
     double factor;
 };
 const BaseUnit kBaseUnits[] = {
-    {"MHz", "hertz", 1e6},
-    {"ns", "seconds", 1e-9},
-    {"MIPS", "instructions_per_second", 1e6},
-    {"MFLOPS", "operations_per_second", 1e6},
-    {"per clock", "per_clock", 1},
+    {kUnitMHz, "hertz", 1e6},
+    {kUnitNs, "seconds", 1e-9},
+    {kUnitMips, "instructions_per_second", 1e6},
+    {kUnitMflops, "operations_per_second", 1e6},
+    {kUnitPerClock, "per_clock", 1},
 };
 
 const BaseUnit* BaseOf(const std::string& unit) {

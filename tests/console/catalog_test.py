@@ -51,6 +51,13 @@ def careful_figure_names():
                re.findall(r'push_back\(\{"([^"]+)"', text))
 
 
+def unit_names():
+    """The units the core declares for its figures (core/units.h), which the
+    tables write in the current language."""
+    with open(os.path.join(SOURCE, "core", "units.h"), encoding="utf-8") as source:
+        return set(re.findall(r'constexpr const char\* kUnit\w+ = "([^"]+)"', source.read()))
+
+
 class Catalogs(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -75,6 +82,13 @@ class Catalogs(unittest.TestCase):
         for name, messages in self.catalogs.items():
             missing = sorted(n for n in names if not messages.get(n))
             self.assertEqual(missing, [], name + " lacks these figures' names")
+
+    def test_every_unit_is_translated_in_both(self):
+        units = unit_names()
+        self.assertGreaterEqual(len(units), 5)
+        for name, messages in self.catalogs.items():
+            missing = sorted(u for u in units if not messages.get(u))
+            self.assertEqual(missing, [], name + " lacks these units")
 
     def test_both_catalogs_hold_the_same_messages(self):
         self.assertEqual(set(self.catalogs["ru"]), set(self.catalogs["en"]))

@@ -140,14 +140,14 @@ TEST(LanguageChoice, LangOptionOverTheEnvironment) {
     }
 }
 
-// Every value line's unit is one the tables translate, and is translated.
+// Every value line's unit is one the core declares (the catalogs' test holds
+// each of those translated).
 TEST(LanguageChoice, EveryUnitOfTheTableIsInTheCatalogs) {
     console::SetLanguage(Language::Russian);
     for (size_t c = 0; c < kCommandCount; ++c)
         for (size_t i = 0; i < kCommandTable[c].LineCount(); ++i) {
             const std::string unit = kCommandTable[c].lines[i]->unit;
-            EXPECT_NE(std::find(std::begin(console::kUnits), std::end(console::kUnits), unit),
-                      std::end(console::kUnits))
+            EXPECT_NE(std::find(std::begin(kEveryUnit), std::end(kEveryUnit), unit), std::end(kEveryUnit))
                 << kCommandTable[c].name << ": " << unit;
         }
     EXPECT_STREQ(console::Tr("per clock"), "за такт");
