@@ -142,9 +142,7 @@ private:
         block.round = round % args_.repeat + 1;
         ++done_;
         progress_.Clear();
-        clamped_.Note(block);
-        if (!WriteResults(reporter_.BlockTaken(block))) return false;
-        if (args_.summary) summary_.Add(block);
+        if (!Hand(block)) return false;
         if (!args_.precise || !command->precise) return true;
         // A signal during the measurement lets it finish; its careful
         // figures are a stage of their own, not yet under way.
@@ -157,6 +155,15 @@ private:
         MeasurePreciseBeside(block);
         timeLeft_.RecordCareful(position, Now() - start);
         progress_.Clear();
+        return true;
+    }
+
+    // A block as it is taken: written at once in the run's format, and kept
+    // for the warnings and the summary.
+    bool Hand(const Block& block) {
+        clamped_.Note(block);
+        if (!WriteResults(reporter_.BlockTaken(block))) return false;
+        if (args_.summary) summary_.Add(block);
         return true;
     }
 
