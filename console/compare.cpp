@@ -10,7 +10,7 @@
 
 #include "../core/stats.h"
 #include "../platform/console.h"
-#include "args.h"
+#include "options/arguments.h"
 #include "export.h"
 #include "json.h"
 #include "language.h"

@@ -6,13 +6,10 @@
 
 #include "../core/harness.h"
 #include "../platform/console.h"
-#include "cpus.h"
 #include "language.h"
+#include "options/cpus.h"
 #include "report.h"
-
-#ifndef ZENTORIK_VERSION
-#define ZENTORIK_VERSION "0.0.0"
-#endif
+#include "version.h"
 
 namespace console {
 

@@ -14,19 +14,16 @@
 #include "../core/platform.h"
 #include "../core/zentorik.h"
 #include "../platform/console.h"
-#include "args.h"
 #include "compare.h"
-#include "cpus.h"
 #include "export.h"
 #include "info.h"
 #include "language.h"
+#include "options/arguments.h"
+#include "options/cpus.h"
 #include "progress.h"
 #include "report.h"
 #include "sink.h"
-
-#ifndef ZENTORIK_VERSION
-#define ZENTORIK_VERSION "0.0.0"
-#endif
+#include "version.h"
 
 namespace {
 
@@ -253,7 +250,8 @@ private:
         switch (args_.format) {
             case console::OutputFormat::Text:
             case console::OutputFormat::Json:
-                return Write(console::RenderBlock(block, args_.json, args_.cpusGiven, english_));
+                return Write(console::RenderBlock(block, args_.format == console::OutputFormat::Json,
+                                                  args_.cpusGiven, english_));
             case console::OutputFormat::Csv:
                 return Write(CsvHeaderOnce() + console::BlockCsv(block));
             case console::OutputFormat::Prometheus:
@@ -331,14 +329,15 @@ private:
         }
         if (args_.precise && !precise_.empty()) {
             std::string out;
-            if (args_.json)
+            if (args_.format == console::OutputFormat::Json)
                 for (const console::PreciseRow& row : precise_) out += console::PreciseJson(row) + "\n";
             else
                 out = "\n" + (args_.mainJob ? Head() : std::string()) +
                       console::PreciseText(precise_, args_.precise, args_.cpusGiven);
             if (!Write(out)) return false;
         }
-        return !args_.summary || Write(args_.json ? summary_.Json() + "\n" : summary_.Text());
+        return !args_.summary ||
+               Write(args_.format == console::OutputFormat::Json ? summary_.Json() + "\n" : summary_.Text());
     }
 
     // The careful report's first line in the main job, for the reader who
@@ -424,9 +423,12 @@ int main(int argc, char** argv) {
     }
     if (args.action == console::Action::Info) {
         console::MachineInfo info = console::GatherInfo(cpus);
-        return Write(args.json ? console::InfoJson(info) + "\n" : console::InfoText(info)) ? 0 : 1;
+        return Write(args.format == console::OutputFormat::Json ? console::InfoJson(info) + "\n"
+                                                                 : console::InfoText(info))
+                   ? 0
+                   : 1;
     }
-    // The main job's careful report (console/args.h).
+    // The main job's careful report (console/options/arguments.h).
     if (args.mainJob && !args.precise) args.precise = console::kMainJobPrecise;
     const std::string nothing = console::NothingRunsNote(args);
     if (!nothing.empty()) Say(nothing + "\n");
@@ -436,14 +438,15 @@ int main(int argc, char** argv) {
     // the same before the lines; Prometheus gives it as gauges of its own.
     console::RunFacts facts;
     facts.version = ZENTORIK_VERSION;
-    if (args.json || args.info || args.format == console::OutputFormat::Prometheus) {
+    if (args.format == console::OutputFormat::Json || args.info || args.format == console::OutputFormat::Prometheus) {
         console::MachineInfo info = console::GatherInfo(cpus);
         facts.vendor = info.cpu.vendor;
         facts.brand = info.cpu.brand;
         facts.counterMHz = info.kernelCalibrationMHz;
         facts.priorityGranted = info.niceRaised && info.realtimeRaised;
         std::string opening;
-        if (args.json && nothing.empty()) opening = console::InfoJson(info, RunJson(args, cpus)) + "\n";
+        if (args.format == console::OutputFormat::Json && nothing.empty())
+            opening = console::InfoJson(info, RunJson(args, cpus)) + "\n";
         else if (args.info && args.format == console::OutputFormat::Text) opening = console::InfoText(info) + "\n";
         if (!opening.empty() && !Write(opening)) return 1;
     }
@@ -455,7 +458,7 @@ int main(int argc, char** argv) {
     // has no readings to speak of.
     if (std::any_of(args.commands.begin(), args.commands.end(), [](const Command* c) { return c; })) {
         const console::MachineInfo context = console::GatherContext();
-        if (!args.json) Say(console::ContextLine(context, cpus.front()));
+        if (args.format != console::OutputFormat::Json) Say(console::ContextLine(context, cpus.front()));
         Say(console::PriorityWarning(context));
     }
     console::CatchInterrupt();

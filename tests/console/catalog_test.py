@@ -28,7 +28,7 @@ def directives(text):
 
 
 def marked_messages():
-    sources = sorted(glob.glob(os.path.join(SOURCE, "console", "*.cpp")) +
+    sources = sorted(glob.glob(os.path.join(SOURCE, "console", "**", "*.cpp"), recursive=True) +
                      glob.glob(os.path.join(SOURCE, "platform", "console_*.cpp")))
     with tempfile.TemporaryDirectory() as scratch:
         pot = os.path.join(scratch, "messages.pot")

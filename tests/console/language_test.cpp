@@ -12,7 +12,7 @@
 
 #include "../../core/texts.h"
 #include "../../core/zentorik.h"
-#include "args.h"
+#include "options/arguments.h"
 #include "cp1251.h"
 #include "english.h"
 #include "language.h"

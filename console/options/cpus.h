@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../platform/console.h"
-#include "cputopology.h"
+#include "../../platform/console.h"
+#include "../cputopology.h"
 
 namespace console {
 
