@@ -9,7 +9,7 @@
 #include "language.h"
 #include "options/cpus.h"
 #include "report.h"
-#include "version.h"
+#include "program_version.h"
 
 namespace console {
 

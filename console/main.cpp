@@ -23,7 +23,7 @@
 #include "progress.h"
 #include "report.h"
 #include "sink.h"
-#include "version.h"
+#include "program_version.h"
 
 namespace {
 

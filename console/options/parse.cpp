@@ -75,7 +75,8 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                 case ValueKind::None:
                 case ValueKind::EndOfOptions: break;
                 case ValueKind::Count:
-                    if (!OptionValue(words, i, *option, value)) return fail(Format(Tr(option->missing), option->most));
+                    if (!OptionValue(words, i, *option, value))
+                        return fail(Format(Tr(option->missing), option->most));
                     if (!ParseCount(value, option->most, count)) return fail(CountError(*option, value));
                     break;
                 case ValueKind::OptionalCount:
@@ -95,7 +96,8 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                     if (!OptionValue(words, i, *option, value)) return fail(Tr(option->missing));
                     const std::vector<std::string> known = option->values();
                     for (chosen = 0; chosen < known.size() && known[chosen] != value; ++chosen) {}
-                    if (chosen == known.size()) return fail(Format(Tr(option->wrong), ShownWord(value).c_str()));
+                    if (chosen == known.size())
+                        return fail(Format(Tr(option->wrong), ShownWord(value).c_str()));
                     break;
                 }
                 case ValueKind::CpuList:
@@ -106,7 +108,8 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                     // Read before anything else by LanguageAsked; checked here.
                     Language language;
                     if (!OptionValue(words, i, *option, value)) return fail(Tr(option->missing));
-                    if (!ParseLanguage(value, language)) return fail(Format(Tr(option->wrong), ShownWord(value).c_str()));
+                    if (!ParseLanguage(value, language))
+                        return fail(Format(Tr(option->wrong), ShownWord(value).c_str()));
                     break;
                 }
             }

@@ -15,8 +15,9 @@ bool ReadDecimal(const std::string& word, unsigned long most, unsigned long& val
     if (!AllDigits(word)) return false;
     unsigned long read = 0;
     for (char c : word) {
-        read = read * 10 + static_cast<unsigned long>(c - '0');
-        if (read > most) return false;  // before it can overflow
+        const unsigned long digit = static_cast<unsigned long>(c - '0');
+        if (digit > most || read > (most - digit) / 10) return false;  // read * 10 + digit > most
+        read = read * 10 + digit;
     }
     value = read;
     return true;
