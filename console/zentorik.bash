@@ -20,6 +20,7 @@ _zentorik_compare() {
 }
 
 # The program's own options, written from the option table
+# (console/options/table.cpp) when the program is built: edit them there.
 _zentorik() {
     local cur prev word
     cur=${COMP_WORDS[COMP_CWORD]}

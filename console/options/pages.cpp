@@ -131,7 +131,8 @@ std::string BashOptions() {
         for (const std::string& form : console::TypedForms(console::kOptions[i])) forms.push_back(form);
     const std::string lang = console::OptionOfKind(ValueKind::Language)->name;
     const std::string end = console::OptionOfKind(ValueKind::EndOfOptions)->name;
-    return "_zentorik() {\n"
+    return "# (console/options/table.cpp) when the program is built: edit them there.\n"
+           "_zentorik() {\n"
            "    local cur prev word\n"
            "    cur=${COMP_WORDS[COMP_CWORD]}\n"
            "    prev=${COMP_WORDS[COMP_CWORD-1]}\n"
