@@ -54,6 +54,11 @@ struct Option {
     unsigned listed;
 };
 
+// The program's own options. A subcommand's (compare's) are a table of
+// their own of the same entries: ids of their own beside these, a kind for
+// a decimal fraction between bounds (--alpha, --threshold), and its format's
+// words; the parser's kinds, the help's layout, the message's list and the
+// generator then serve both.
 extern const Option kOptions[];
 extern const size_t kOptionCount;
 
