@@ -25,7 +25,6 @@
 #include <string>
 #include <vector>
 
-#include "args.h"
 #include "../platform/kernel_calibration.h"
 #include "precise.h"
 #include "reference.h"
@@ -39,7 +38,7 @@
 namespace {
 
 // Runs of each loop of a careful pair, as the console's --precise default.
-const unsigned kPreciseRepeats = console::kDefaultPrecise;
+const unsigned kPreciseRepeats = kDefaultPrecise;
 
 struct References {
     double counterMHz = NAN;     // RDTSC against CLOCK_MONOTONIC_RAW

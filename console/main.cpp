@@ -14,19 +14,16 @@
 #include "../core/platform.h"
 #include "../core/zentorik.h"
 #include "../platform/console.h"
-#include "args.h"
 #include "compare/command.h"
-#include "cpus.h"
 #include "i18n/language.h"
+#include "options/arguments.h"
+#include "options/cpus.h"
 #include "output/info_json.h"
 #include "output/info_text.h"
 #include "output/json.h"
+#include "program_version.h"
 #include "records/sink.h"
 #include "run/runner.h"
-
-#ifndef ZENTORIK_VERSION
-#define ZENTORIK_VERSION "0.0.0"
-#endif
 
 namespace {
 
@@ -83,9 +80,9 @@ int main(int argc, char** argv) {
     }
     if (args.action == console::Action::Info) {
         console::MachineInfo info = console::GatherInfo(cpus);
-        return console::WriteResults(args.json ? console::InfoJson(info) + "\n" : console::InfoText(info)) ? 0 : 1;
+        return console::WriteResults(args.format == console::OutputFormat::Json ? console::InfoJson(info) + "\n" : console::InfoText(info)) ? 0 : 1;
     }
-    // The main job's careful report (console/args.h).
+    // The main job's careful report (console/options/arguments.h).
     if (args.mainJob && !args.precise) args.precise = console::kMainJobPrecise;
     const std::string nothing = console::NothingRunsNote(args);
     if (!nothing.empty()) Say(nothing + "\n");
@@ -96,7 +93,7 @@ int main(int argc, char** argv) {
     console::RunFacts facts;
     facts.version = ZENTORIK_VERSION;
     const std::unique_ptr<console::Reporter> reporter = console::ReporterFor(args);
-    if (args.json || args.info || args.format == console::OutputFormat::Prometheus) {
+    if (args.format == console::OutputFormat::Json || args.info || args.format == console::OutputFormat::Prometheus) {
         console::MachineInfo info = console::GatherInfo(cpus);
         facts.vendor = info.cpu.vendor;
         facts.brand = info.cpu.brand;
@@ -114,7 +111,7 @@ int main(int argc, char** argv) {
     // has no readings to speak of.
     if (std::any_of(args.commands.begin(), args.commands.end(), [](const Command* c) { return c; })) {
         const console::MachineInfo context = console::GatherContext();
-        if (!args.json) Say(console::ContextLine(context, cpus.front()));
+        if (args.format != console::OutputFormat::Json) Say(console::ContextLine(context, cpus.front()));
         Say(console::PriorityWarning(context));
     }
     console::CatchInterrupt();

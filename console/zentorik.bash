@@ -19,6 +19,8 @@ _zentorik_compare() {
     fi
 }
 
+# The program's own options, written from the option table
+# (console/options/table.cpp) when the program is built: edit them there.
 _zentorik() {
     local cur prev word
     cur=${COMP_WORDS[COMP_CWORD]}
@@ -34,33 +36,35 @@ _zentorik() {
         return
     fi
     local names="or-asm or-compiled frequency takt mips flops core-clock"
-    local options="--repeat --repeat= --json --format --format= --summary --precise --precise= --cpu --cpu= --lang --lang= --info --raw -h --help --version --"
+    local options="--repeat --repeat= --json --format --format= --summary --cpu --cpu= --info --precise --precise= --lang --lang= --raw -h --help --version --"
 
-    # A count follows: there is nothing to offer. After a bare
-    # --precise the next word may be its count K (1 to 10000) or a command:
-    # the commands are offered, as anywhere else.
-    # After --format, its names.
-    local formats="text json csv prometheus"
+    # After an option that takes a word, its words.
     if [[ $prev == --format ]]; then
-        COMPREPLY=($(compgen -W "$formats" -- "$cur"))
+        COMPREPLY=($(compgen -W "text json csv prometheus" -- "$cur"))
         return
     fi
     if [[ $cur == --format=* ]]; then
-        COMPREPLY=($(compgen -W "$(printf -- '--format=%s ' $formats)" -- "$cur"))
+        COMPREPLY=($(compgen -W "--format=text --format=json --format=csv --format=prometheus" -- "$cur"))
         return
     fi
-    if [[ $prev == --repeat || $cur == --repeat=* || $cur == --precise=* ]]; then
+    # A count is the user's: there is nothing to offer. After a bare
+    # optional count's option the next word may be its count or a
+    # command: the commands are offered, as anywhere else.
+    if [[ $prev == --repeat || $cur == --repeat=* ]]; then
+        COMPREPLY=()
+        return
+    fi
+    if [[ $cur == --precise=* ]]; then
         COMPREPLY=()
         return
     fi
     # A CPU list: numbers are the user's; its words are offered.
-    local cpu_words="all one-per-core performance efficiency"
     if [[ $prev == --cpu ]]; then
-        COMPREPLY=($(compgen -W "$cpu_words" -- "$cur"))
+        COMPREPLY=($(compgen -W "all performance efficiency one-per-core" -- "$cur"))
         return
     fi
     if [[ $cur == --cpu=* ]]; then
-        COMPREPLY=($(compgen -W "$(printf -- '--cpu=%s ' $cpu_words)" -- "$cur"))
+        COMPREPLY=($(compgen -W "--cpu=all --cpu=performance --cpu=efficiency --cpu=one-per-core" -- "$cur"))
         return
     fi
     # A language follows.
@@ -77,11 +81,8 @@ _zentorik() {
     done
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
-        # "--repeat=", "--precise=", "--cpu=" and "--format=" take their
-        # value in the same word: no space after them.
-        [[ ${#COMPREPLY[@]} -eq 1 && ( ${COMPREPLY[0]} == --repeat= || ${COMPREPLY[0]} == --precise= ||
-                                       ${COMPREPLY[0]} == --cpu= || ${COMPREPLY[0]} == --format= || ${COMPREPLY[0]} == --lang= ) ]] &&
-            compopt -o nospace
+        # A form that takes its value in the same word: no space after it.
+        [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace
     elif ((COMP_CWORD == first)); then
         COMPREPLY=($(compgen -W "$names compare" -- "$cur"))
     else

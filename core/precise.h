@@ -28,6 +28,12 @@ struct ChainPair {
 };
 constexpr uint32_t kPreciseIterations = 4000;
 
+// How many times a careful pair runs where the caller gives no count
+// (--precise alone, the main job, the accuracy benchmark): odd, so that the
+// median is one of the runs, and enough that a few disturbed ones leave it
+// standing.
+constexpr unsigned kDefaultPrecise = 21;
+
 // Latency: one dependent chain. Throughput: independent chains.
 extern const ChainPair kOrByteLatency, kOrByteThroughput;  // OR AL, BL
 extern const ChainPair kOrImmLatency, kOrImmThroughput;    // OR r32, imm32

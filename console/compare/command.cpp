@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../../platform/console.h"
-#include "args.h"
+#include "options/arguments.h"
 #include "i18n/language.h"
 #include "match.h"
 #include "records.h"

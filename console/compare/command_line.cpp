@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "args.h"
+#include "options/arguments.h"
 #include "i18n/language.h"
 
 namespace console {

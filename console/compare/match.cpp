@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "../../core/stats.h"
-#include "args.h"
+#include "options/arguments.h"
 #include "i18n/language.h"
 #include "significance.h"
 

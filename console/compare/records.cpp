@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "args.h"
+#include "options/arguments.h"
 #include "output/json_text.h"
 #include "i18n/language.h"
 

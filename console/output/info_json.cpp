@@ -1,11 +1,10 @@
 #include "output/info_json.h"
 
+#include "program_version.h"
+
 #include "output/json_text.h"
 #include "output/info_text.h"
 
-#ifndef ZENTORIK_VERSION
-#define ZENTORIK_VERSION "0.0.0"
-#endif
 
 namespace console {
 

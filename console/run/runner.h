@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "args.h"
+#include "options/arguments.h"
 #include "output/reporter.h"
 
 namespace console {

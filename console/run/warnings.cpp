@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cpus.h"
+#include "options/cpus.h"
 #include "i18n/language.h"
 
 namespace console {

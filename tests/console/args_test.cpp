@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "args.h"
+#include "options/arguments.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST_P(AcceptedTest, RunsWhatItNames) {
     EXPECT_EQ(Names(args.commands), GetParam().commands);
     EXPECT_EQ(args.raw, GetParam().raw);
     EXPECT_EQ(args.repeat, GetParam().repeat);
-    EXPECT_EQ(args.json, GetParam().json);
+    EXPECT_EQ(args.format == console::OutputFormat::Json, GetParam().json);
     EXPECT_EQ(args.summary, GetParam().summary);
     EXPECT_EQ(args.precise, GetParam().precise);
 }
@@ -149,21 +149,19 @@ TEST(Format, TheLastChoiceWinsAndJsonIsOneOfThem) {
     struct Case {
         Words words;
         console::OutputFormat format;
-        bool json;
     } cases[] = {
-        {{}, console::OutputFormat::Text, false},
-        {{"--json"}, console::OutputFormat::Json, true},
-        {{"--format", "json"}, console::OutputFormat::Json, true},
-        {{"--json", "--format=csv"}, console::OutputFormat::Csv, false},
-        {{"--format=prometheus", "--json"}, console::OutputFormat::Json, true},
-        {{"--format", "csv", "--format", "text"}, console::OutputFormat::Text, false},
-        {{"--raw", "--format", "text"}, console::OutputFormat::Text, false},
+        {{}, console::OutputFormat::Text},
+        {{"--json"}, console::OutputFormat::Json},
+        {{"--format", "json"}, console::OutputFormat::Json},
+        {{"--json", "--format=csv"}, console::OutputFormat::Csv},
+        {{"--format=prometheus", "--json"}, console::OutputFormat::Json},
+        {{"--format", "csv", "--format", "text"}, console::OutputFormat::Text},
+        {{"--raw", "--format", "text"}, console::OutputFormat::Text},
     };
     for (const Case& c : cases) {
         console::Arguments args = console::ParseArguments(c.words);
         ASSERT_EQ(args.action, Action::Run) << args.error;
         EXPECT_EQ(args.format, c.format) << ::testing::PrintToString(c.words);
-        EXPECT_EQ(args.json, c.json) << ::testing::PrintToString(c.words);
     }
     EXPECT_EQ(console::ParseArguments({"--info"}).action, Action::Info);
     EXPECT_EQ(console::ParseArguments({"--info", "--json"}).action, Action::Info);
@@ -205,7 +203,6 @@ TEST_P(OptionForms, SpacedAndJoinedMeanTheSame) {
         EXPECT_EQ(a.precise, b.precise);
         EXPECT_EQ(a.cpusGiven, b.cpusGiven);
         EXPECT_EQ(a.cpus, b.cpus);
-        EXPECT_EQ(a.json, b.json);
         EXPECT_EQ(a.format, b.format);
         EXPECT_EQ(Names(a.commands), Names(b.commands));
         // and the value was taken: not left over as a command

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cpus.h"
+#include "options/cpus.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include "../../core/texts.h"
 #include "../../core/zentorik.h"
-#include "args.h"
 #include "i18n/cp1251.h"
 #include "i18n/english.h"
 #include "i18n/language.h"
+#include "options/arguments.h"
 #include "run/progress.h"
 #include "run.h"
 

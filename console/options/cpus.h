@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/console.h"
+#include "../../platform/console.h"
 #include "machine/cpu_names.h"
 
 namespace console {

@@ -1,26 +1,29 @@
-// The console's command line: zentorik [OPTIONS] [COMMAND...].
+// The console's command line: zentorik [OPTIONS] [COMMAND...], read by the
+// option table (options/table.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "../core/zentorik.h"
+#include "../../core/precise.h"  // kDefaultPrecise
+#include "../../core/zentorik.h"
 #include "i18n/language.h"
+#include "options/words.h"
 
 namespace console {
 
-constexpr unsigned kDefaultPrecise = 21;
-// The careful report of the main job (no command named): each pair run as
-// many times as --precise runs them: the whole main job takes 3.2 s here
-// (3.1 s without the report), well within 8 s.
+// The careful report of the main job (no command named) runs each pair as
+// many times as a bare --precise does, so the main job's report is the one
+// a reader who asks for careful figures gets. Its pairs are short beside the
+// designed measurements' calibration sleeps (kIntervalMs each), so the report
+// adds little to the main job's time.
 constexpr unsigned kMainJobPrecise = kDefaultPrecise;
 constexpr unsigned kMaxPrecise = 10000;
 
-enum class Action { Run, Help, Version, Info, Error };
-
-// The bounds of --repeat.
-constexpr unsigned kMinRepeat = 1;
+// The most --repeat takes (from 1).
 constexpr unsigned kMaxRepeat = 1000000;
+
+enum class Action { Run, Help, Version, Info, Error };
 
 // How the results are written: the designed lines, JSON Lines records,
 // CSV (one row a value) or Prometheus' text exposition format.
@@ -33,7 +36,6 @@ struct Arguments {
     Action action = Action::Run;
     bool raw = false;
     OutputFormat format = OutputFormat::Text;
-    bool json = false;     // format is Json: one JSON object per record instead of the lines
     bool info = false;     // --info before the run's results (Action::Info without commands)
     bool summary = false;  // a table of every value line after the blocks
     unsigned repeat = 1;   // how many times the list of commands runs
@@ -48,10 +50,6 @@ struct Arguments {
     std::vector<const Command*> commands;
     std::string error;               // one line, for Action::Error
 };
-
-// A word as an error message can show it on one line: control bytes
-// escaped, a very long word cut.
-std::string ShownWord(const std::string& word);
 
 Arguments ParseArguments(const std::vector<std::string>& words);
 
@@ -75,5 +73,9 @@ std::string WithProgramName(const std::string& text);
 
 // The second line of every usage error.
 std::string UsageHint();
+
+// "zentorik: unknown option 'WORD'; options are --repeat N, ...": the
+// table's options in the message's own order.
+std::string UnknownOptionMessage(const std::string& word);
 
 }  // namespace console

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "args.h"
 #include "i18n/language.h"
+#include "options/words.h"
 
 namespace console {
 
@@ -11,12 +11,8 @@ namespace {
 
 // A CPU number: digits only, at most what a CPU set can hold.
 bool ParseCpu(const std::string& word, int& cpu) {
-    if (word.empty() || word.size() > 6) return false;
-    long value = 0;
-    for (char c : word) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
+    unsigned long value = 0;
+    if (word.size() > 6 || !ReadDecimal(word, 999999, value)) return false;
     cpu = static_cast<int>(value);
     return true;
 }

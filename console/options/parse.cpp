@@ -1,0 +1,199 @@
+// The command line read by the option table: what each option's kind makes
+// of the words after it, and what each option then asks for.
+#include <string>
+#include <utility>
+
+#include "arguments.h"
+#include "table.h"
+
+namespace console {
+
+namespace {
+
+// "or-asm, or-compiled, ..., core-clock", from the table.
+std::string CommandNames() {
+    std::string names;
+    for (size_t i = 0; i < kCommandCount; ++i)
+        names += (i ? ", " : "") + std::string(kCommandTable[i].name);
+    return names;
+}
+
+// A count of --repeat or --precise, from 1 to `most`: every count option
+// reads its count here, so that a count one takes the other takes too.
+bool ParseCount(const std::string& word, unsigned most, unsigned& count) {
+    unsigned long value = 0;
+    if (!ReadDecimal(word, most, value) || value < 1) return false;
+    count = static_cast<unsigned>(value);
+    return true;
+}
+
+std::string CountError(const Option& option, const std::string& word) {
+    return Format(Tr("zentorik: %s count '%s' is not a decimal number from 1 to %u"), option.name + 2,
+                  ShownWord(word).c_str(), option.most);
+}
+
+// The value of an option that takes one: after "=" in the same word, or the
+// next word, whatever it is. False where the option is the last word.
+bool OptionValue(const std::vector<std::string>& words, size_t& i, const Option& option, std::string& value) {
+    if (FormOf(words[i], option) == Form::Joined) {
+        value = words[i].substr(std::string(option.name).size() + 1);
+        return true;
+    }
+    if (i + 1 == words.size()) return false;
+    value = words[++i];
+    return true;
+}
+
+}  // namespace
+
+const char* FormatName(OutputFormat format) {
+    const size_t at = static_cast<size_t>(format);
+    return at < kFormatCount ? kFormatNames[at] : kFormatNames[0];
+}
+
+Arguments ParseArguments(const std::vector<std::string>& words) {
+    Arguments args;
+    bool optionsEnded = false;
+    bool help = false, version = false, info = false;
+    bool runAsked = false;  // --repeat, --precise or --summary: a run, with or without commands
+    auto fail = [&args](std::string message) {
+        args.action = Action::Error;
+        args.error = std::move(message);
+        args.commands.clear();
+        return args;
+    };
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (!optionsEnded && word.size() > 1 && word[0] == '-') {
+            const Option* option = OptionNamed(word);
+            if (!option) return fail(UnknownOptionMessage(word));
+            // The value the option's kind reads.
+            std::string value;
+            unsigned count = 0;
+            size_t chosen = 0;  // a Word's place among its values
+            switch (option->kind) {
+                case ValueKind::None:
+                case ValueKind::EndOfOptions: break;
+                case ValueKind::Count:
+                    if (!OptionValue(words, i, *option, value))
+                        return fail(Format(Tr(option->missing), option->most));
+                    if (!ParseCount(value, option->most, count)) return fail(CountError(*option, value));
+                    break;
+                case ValueKind::OptionalCount:
+                    if (FormOf(word, *option) == Form::Joined) {
+                        value = word.substr(std::string(option->name).size() + 1);
+                        if (!ParseCount(value, option->most, count)) return fail(CountError(*option, value));
+                    } else {
+                        // The next word is the count only when it is one.
+                        // Any other word is what it would be without the
+                        // option: a command (40001 is frequency, 0 an
+                        // identifier bound to nothing) or an option.
+                        count = option->fallback;
+                        if (i + 1 < words.size() && ParseCount(words[i + 1], option->most, count)) ++i;
+                    }
+                    break;
+                case ValueKind::Word: {
+                    if (!OptionValue(words, i, *option, value)) return fail(Tr(option->missing));
+                    const std::vector<std::string> known = option->values();
+                    for (chosen = 0; chosen < known.size() && known[chosen] != value; ++chosen) {}
+                    if (chosen == known.size())
+                        return fail(Format(Tr(option->wrong), ShownWord(value).c_str()));
+                    break;
+                }
+                case ValueKind::CpuList:
+                    // Checked against the CPUs this may run on once the line is read.
+                    if (!OptionValue(words, i, *option, value)) return fail(Tr(option->missing));
+                    break;
+                case ValueKind::Language: {
+                    // Read before anything else by LanguageAsked; checked here.
+                    Language language;
+                    if (!OptionValue(words, i, *option, value)) return fail(Tr(option->missing));
+                    if (!ParseLanguage(value, language))
+                        return fail(Format(Tr(option->wrong), ShownWord(value).c_str()));
+                    break;
+                }
+            }
+            switch (option->id) {
+                case OptionId::Repeat: args.repeat = count; runAsked = true; break;
+                case OptionId::Json: args.format = OutputFormat::Json; break;
+                case OptionId::Format: args.format = static_cast<OutputFormat>(chosen); break;
+                case OptionId::Summary: args.summary = runAsked = true; break;
+                case OptionId::Cpu: args.cpus = value; args.cpusGiven = true; break;
+                case OptionId::Info: info = true; break;
+                case OptionId::Precise: args.precise = count; runAsked = true; break;
+                case OptionId::Lang: break;
+                case OptionId::Raw: args.raw = true; break;
+                case OptionId::Help: help = true; break;
+                case OptionId::Version: version = true; break;
+                case OptionId::End: optionsEnded = true; break;
+            }
+            continue;
+        }
+        unsigned long id = 0;
+        if (const Command* named = CommandNamed(word.c_str())) {
+            args.commands.push_back(named);
+            continue;
+        }
+        if (ReadDecimal(word, 65535, id)) {
+            args.commands.push_back(MenuCommand(static_cast<unsigned>(id)));
+            continue;
+        }
+        if (AllDigits(word))
+            return fail(Format(Tr("zentorik: identifier '%s' is out of range; an identifier is a "
+                                  "decimal number from 0 to 65535"),
+                               ShownWord(word).c_str()));
+        return fail(Format(Tr("zentorik: unknown command '%s'; a command is one of %s, or a "
+                              "decimal identifier from 0 to 65535"),
+                           ShownWord(word).c_str(), CommandNames().c_str()));
+    }
+    // JSON strings are UTF-8, and so are CSV's and Prometheus' texts;
+    // Windows-1251 bytes would be none of them.
+    if (args.raw && args.format == OutputFormat::Json)
+        return fail(Tr("zentorik: option '--raw' cannot be combined with '--json', whose text is UTF-8"));
+    if (args.raw && args.format != OutputFormat::Text)
+        return fail(Format(Tr("zentorik: option '--raw' cannot be combined with '--format %s', whose "
+                              "text is UTF-8"),
+                           FormatName(args.format)));
+    // --info alone (with --cpu, --json or --format at most) describes the
+    // machine and exits; with commands, or with what only a run means
+    // (--repeat, --precise, --summary), it opens the run.
+    if (help)
+        args.action = Action::Help;
+    else if (version)
+        args.action = Action::Version;
+    else if (info && args.commands.empty() && !runAsked)
+        args.action = Action::Info;
+    else if (args.commands.empty()) {
+        for (size_t i = 0; i < kCommandCount; ++i) args.commands.push_back(&kCommandTable[i]);
+        // The main job tells the truth by default: the designed readings of
+        // OR and FLOPS can be 0 or far off on a modern core, and only the
+        // careful figures beside them say so.
+        args.mainJob = true;
+    }
+    args.info = info;
+    return args;
+}
+
+void LanguageAsked(const std::vector<std::string>& words, Language& language) {
+    const Option& lang = *OptionOfKind(ValueKind::Language);
+    const Option& end = *OptionOfKind(ValueKind::EndOfOptions);
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == end.name) return;
+        std::string name;
+        const Form form = FormOf(words[i], lang);
+        if (form == Form::Joined) name = words[i].substr(std::string(lang.name).size() + 1);
+        else if (form == Form::Spaced && i + 1 < words.size()) name = words[++i];
+        else continue;
+        Language asked;
+        if (ParseLanguage(name, asked)) language = asked;
+    }
+}
+
+std::string NothingRunsNote(const Arguments& args) {
+    if (args.action != Action::Run || !(args.format != OutputFormat::Text || args.precise)) return "";
+    for (const Command* command : args.commands)
+        if (command) return "";
+    return Tr("zentorik: nothing ran: no command given is bound to a measurement");
+}
+
+}  // namespace console
