@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "output/csv.h"
+#include "output/csv_cells.h"
 
 namespace console {
 

@@ -2,35 +2,11 @@
 
 #include <cmath>
 
-#include "output/json_text.h"
-#include "records/summary.h"
+#include "output/csv_cells.h"
+#include "records/readings.h"
 #include "output/reporter.h"
 
 namespace console {
-
-// A CSV cell: quoted when it holds a comma, a quote or a line break, its
-// quotes doubled.
-static std::string CsvCell(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string out = "\"";
-    for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
-std::string CsvNumber(double value) { return std::isfinite(value) ? JsonNumber(value) : ""; }
-
-std::string CsvRow(const std::vector<std::string>& cells) {
-    std::string out;
-    for (size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + CsvCell(cells[i]);
-    return out + "\r\n";
-}
-
-namespace {
-
-std::string CpuCell(int cpu) { return cpu >= 0 ? std::to_string(cpu) : ""; }
-std::string RoundCell(size_t round) { return round ? std::to_string(round) : ""; }
-
-}  // namespace
 
 std::string CsvHeader() {
     return CsvRow({"type", "round", "cpu", "id", "name", "line", "label", "value", "unit", "clamped",
@@ -41,13 +17,10 @@ std::string BlockCsv(const Block& block) {
     std::string out;
     const std::string id = block.command && block.command->InWindow() ? std::to_string(block.command->id) : "";
     const std::string name = block.command ? block.command->name : "";
-    for (size_t i = 0; i < block.values.size(); ++i) {
-        LineLabel what = DescribeValueLine(block.command, i);
-        out += CsvRow({"block", RoundCell(block.round), CpuCell(block.cpu), id, name, std::to_string(i + 1),
-                    what.label, CsvNumber(block.values[i]), what.unit,
-                    block.values[i] == what.clampedReading ? "true" : "false",
-                    CsvNumber(SpreadOf(block, i)), "", "", "", "", ""});
-    }
+    for (const Reading& r : ReadingsOf(block))
+        out += CsvRow({"block", RoundCell(block.round), CpuCell(block.cpu), id, name, std::to_string(r.line + 1),
+                       r.what.label, CsvNumber(r.value), r.what.unit, r.clamped ? "true" : "false",
+                       CsvNumber(r.spread), "", "", "", "", ""});
     return out;
 }
 

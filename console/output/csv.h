@@ -14,10 +14,6 @@ namespace console {
 // is an empty cell (null in JSON); the clamped column says when that is the
 // clamped reading of a rate.
 std::string CsvHeader();
-// One row of cells, each quoted where it must be, ending in CRLF; a number as
-// a cell (empty where it is not finite).
-std::string CsvRow(const std::vector<std::string>& cells);
-std::string CsvNumber(double value);
 std::string BlockCsv(const Block& block);
 std::string PreciseCsv(const PreciseRow& row);
 

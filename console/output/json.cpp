@@ -13,7 +13,11 @@
 namespace console {
 
 std::string BlockJson(const Block& block) {
-    std::string out = "{\"type\":\"block\"" + JsonRoundAndCpu(block.round, block.cpu) + JsonCoreTypeOfRun(block.cpu);
+    // What the record states beyond the block itself, looked up before a
+    // word is written.
+    const std::string coreType = JsonCoreTypeOfRun(block.cpu);
+    const std::vector<Reading> readings = ReadingsOf(block);
+    std::string out = "{\"type\":\"block\"" + JsonRoundAndCpu(block.round, block.cpu) + coreType;
     out += ",\"id\":" + JsonMenuId(block.command);
     out += ",\"name\":" + JsonName(block.command);
     out += ",\"title\":" + JsonString(block.lines.empty() ? std::string() : block.lines.front());
@@ -24,13 +28,12 @@ std::string BlockJson(const Block& block) {
     for (size_t i = 0; i < block.values.size(); ++i)
         out += (i ? "," : "") + JsonNumber(block.values[i]);
     out += "],\"readings\":[";
-    for (size_t i = 0; i < block.values.size(); ++i) {
-        LineLabel what = DescribeValueLine(block.command, i);
-        out += i ? "," : "";
-        out += "{\"line\":" + std::to_string(i + 1) + ",\"label\":" + JsonString(what.label);
-        out += ",\"value\":" + JsonNumber(block.values[i]) + ",\"unit\":" + JsonString(what.unit);
-        out += ",\"clamped\":" + std::string(block.values[i] == what.clampedReading ? "true" : "false");
-        if (std::isfinite(SpreadOf(block, i))) out += ",\"spread\":" + JsonNumber(SpreadOf(block, i));
+    for (const Reading& r : readings) {
+        out += r.line ? "," : "";
+        out += "{\"line\":" + std::to_string(r.line + 1) + ",\"label\":" + JsonString(r.what.label);
+        out += ",\"value\":" + JsonNumber(r.value) + ",\"unit\":" + JsonString(r.what.unit);
+        out += ",\"clamped\":" + std::string(r.clamped ? "true" : "false");
+        if (std::isfinite(r.spread)) out += ",\"spread\":" + JsonNumber(r.spread);
         out += "}";
     }
     return out + "]}";

@@ -9,6 +9,7 @@
 #include "../../core/stats.h"
 #include "../../core/zentorik.h"
 #include "records/block.h"
+#include "records/readings.h"
 
 namespace console {
 
@@ -30,20 +31,5 @@ public:
 private:
     std::vector<Row> rows_;
 };
-
-// What labels a value line wherever it is written: its label, unit and
-// decimals from the command table.
-struct LineLabel {
-    std::string label;
-    const char* unit;
-    int decimals;  // as the measurement prints it
-    // The reading a pair gives when its difference was clamped to 0: 0 for a
-    // time, +infinity for a rate; NaN for lines that are no difference.
-    double clampedReading = std::nan("");
-};
-
-// How many of the readings are the clamped one.
-size_t ClampedCount(const std::vector<double>& readings, double clampedReading);
-LineLabel DescribeValueLine(const Command* command, size_t line);
 
 }  // namespace console
