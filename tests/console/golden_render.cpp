@@ -1,4 +1,4 @@
-// Writes a recorded run again through the console's renderers, as a run
+// Writes a recorded run again through the console's reporters, as a run
 // writes it, so that its bytes can be held to the ones recorded earlier: the
 // blocks, careful rows and summary of a real two-CPU run in each format and
 // language, and a machine's identity as --info and the context line give it.
@@ -23,10 +23,7 @@
 #include "output/info_text.h"
 #include "compare/json_read.h"
 #include "i18n/language.h"
-#include "output/csv.h"
-#include "output/json.h"
-#include "output/prometheus.h"
-#include "output/text.h"
+#include "output/reporter.h"
 
 namespace {
 
@@ -111,46 +108,8 @@ std::string Cp1251(const std::string& utf8) {
     return out;
 }
 
-// Blocks, then careful rows, then the summary, in the order a run writes them.
-std::string Text(const Recorded& run, bool english, bool raw, bool labelCpus) {
-    std::string out;
-    console::Summary summary;
-    for (console::Block b : run.blocks) {
-        if (!labelCpus && b.cpu != run.blocks.front().cpu) continue;
-        if (raw)
-            for (std::string& l : b.lines) l = Cp1251(l);
-        out += console::BlockText(b, labelCpus, english);
-        summary.Add(b);
-    }
-    std::vector<console::PreciseRow> rows;
-    for (const console::PreciseRow& r : run.rows)
-        if (labelCpus || r.cpu == run.blocks.front().cpu) rows.push_back(r);
-    out += "\n" + console::PreciseText(rows, rows.front().repeats, labelCpus);
-    return out + console::SummaryText(summary, labelCpus);
-}
-
-std::string Json(const Recorded& run) {
-    std::string out;
-    console::Summary summary;
-    for (const console::Block& b : run.blocks) {
-        out += console::BlockJson(b) + "\n";
-        summary.Add(b);
-    }
-    for (const console::PreciseRow& r : run.rows) out += console::PreciseJson(r) + "\n";
-    return out + console::SummaryJson(summary) + "\n";
-}
-
-std::string Csv(const Recorded& run) {
-    std::string out = console::CsvHeader();
-    for (const console::Block& b : run.blocks) out += console::BlockCsv(b);
-    for (const console::PreciseRow& r : run.rows) out += console::PreciseCsv(r);
-    return out;
-}
-
-std::string Prometheus(const Recorded& run) {
-    console::Exposition exposition;
-    for (const console::Block& b : run.blocks) exposition.Add(b);
-    for (const console::PreciseRow& r : run.rows) exposition.Add(r);
+// What the run knew at its end, beside the records.
+console::RunFacts Facts() {
     console::RunFacts facts;
     facts.vendor = "AuthenticAMD";
     facts.brand = "AMD EPYC 9B45";
@@ -161,7 +120,26 @@ std::string Prometheus(const Recorded& run) {
     facts.seconds = 31.5;
     facts.complete = false;
     facts.precise = 3;
-    return exposition.Text(facts);
+    return facts;
+}
+
+// The run handed to a reporter as the run hands it: each block as it is
+// taken, then the careful rows and the summary. With one CPU only, the first
+// CPU's records; under --raw, the lines in their designed bytes.
+std::string Report(console::Reporter& reporter, const Recorded& run, bool oneCpu = false, bool raw = false) {
+    std::string out;
+    console::Summary summary;
+    for (console::Block b : run.blocks) {
+        if (oneCpu && b.cpu != run.blocks.front().cpu) continue;
+        if (raw)
+            for (std::string& l : b.lines) l = Cp1251(l);
+        out += reporter.BlockTaken(b);
+        summary.Add(b);
+    }
+    std::vector<console::PreciseRow> rows;
+    for (const console::PreciseRow& r : run.rows)
+        if (!oneCpu || r.cpu == run.blocks.front().cpu) rows.push_back(r);
+    return out + reporter.End({rows, &summary, Facts()});
 }
 
 console::CpuCache Cache(unsigned level, console::CpuCache::Type type, uint64_t kib, unsigned ways,
@@ -256,12 +234,12 @@ int main(int argc, char** argv) {
     const bool english = scene.size() > 3 && scene.compare(scene.size() - 3, 3, "-en") == 0;
     console::SetLanguage(english ? console::Language::English : console::Language::Russian);
     std::string out;
-    if (scene == "text-ru" || scene == "text-en") out = Text(run, english, false, true);
-    else if (scene == "one-cpu") out = Text(run, false, false, false);
-    else if (scene == "raw") out = Text(run, false, true, true);
-    else if (scene == "json") out = Json(run);
-    else if (scene == "csv") out = Csv(run);
-    else if (scene == "prometheus") out = Prometheus(run);
+    if (scene == "text-ru" || scene == "text-en") out = Report(*console::TextReporter(true, english), run);
+    else if (scene == "one-cpu") out = Report(*console::TextReporter(false, false), run, true);
+    else if (scene == "raw") out = Report(*console::TextReporter(true, false), run, false, true);
+    else if (scene == "json") out = Report(*console::JsonReporter(), run);
+    else if (scene == "csv") out = Report(*console::CsvReporter(), run);
+    else if (scene == "prometheus") out = Report(*console::PrometheusReporter(), run);
     else if (scene == "info-ru" || scene == "info-en") out = console::InfoText(Machine()) + console::InfoText(Unknown());
     else if (scene == "info-json")
         out = console::InfoJson(Machine(), "{\"commands\":[\"takt\",null]}") + "\n" + console::InfoJson(Unknown()) + "\n";
