@@ -3,15 +3,12 @@
 // would, and prints the results list to standard output.
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <csignal>  // SIGTERM
-#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "../core/harness.h"
-#include "../core/platform.h"
 #include "../core/zentorik.h"
 #include "../platform/console.h"
 #include "compare/command.h"
@@ -80,7 +77,8 @@ int main(int argc, char** argv) {
     }
     if (args.action == console::Action::Info) {
         console::MachineInfo info = console::GatherInfo(cpus);
-        return console::WriteResults(args.format == console::OutputFormat::Json ? console::InfoJson(info) + "\n" : console::InfoText(info)) ? 0 : 1;
+        const bool json = args.format == console::OutputFormat::Json;
+        return console::WriteResults(json ? console::InfoJson(info) + "\n" : console::InfoText(info)) ? 0 : 1;
     }
     // The main job's careful report (console/options/arguments.h).
     if (args.mainJob && !args.precise) args.precise = console::kMainJobPrecise;

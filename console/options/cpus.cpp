@@ -70,8 +70,4 @@ bool ParseCpuList(const std::string& text, const std::vector<int>& allowed,
     }
 }
 
-double OtherWork(const CpuTime& before, const CpuTime& after) {
-    return std::max(0.0, (after.busy - before.busy) - (after.own - before.own));
-}
-
 }  // namespace console

@@ -21,8 +21,4 @@ using MachineReader = std::vector<LogicalCpu> (*)(const std::vector<int>& cpus);
 bool ParseCpuList(const std::string& text, const std::vector<int>& allowed,
                   std::vector<int>& cpus, std::string& error, MachineReader machine = nullptr);
 
-// How much of the time between two readings of the run's CPU went to work
-// not its own, in seconds (never below 0).
-double OtherWork(const CpuTime& before, const CpuTime& after);
-
 }  // namespace console

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
-#include "options/cpus.h"
 #include "i18n/language.h"
 
 namespace console {
+
+double OtherWork(const CpuTime& before, const CpuTime& after) {
+    return std::max(0.0, (after.busy - before.busy) - (after.own - before.own));
+}
 
 void CpuSharing::MoveTo(int cpu, double now) {
     if (watched_ >= 0) {

@@ -10,6 +10,10 @@
 
 namespace console {
 
+// How much of the time between two readings of the run's CPU went to work
+// not its own, in seconds (never below 0).
+double OtherWork(const CpuTime& before, const CpuTime& after);
+
 // How much of its CPU the run shared with other work, for each CPU it ran
 // on: read from /proc when the run comes to the CPU and leaves it.
 class CpuSharing {
