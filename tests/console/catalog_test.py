@@ -76,19 +76,15 @@ class Catalogs(unittest.TestCase):
             missing = sorted(m for m in self.marked if not messages.get(m))
             self.assertEqual(missing, [], name + " lacks these messages")
 
-    def test_every_careful_figure_name_is_translated_in_both(self):
-        names = careful_figure_names()
-        self.assertGreater(len(names), 15)
-        for name, messages in self.catalogs.items():
-            missing = sorted(n for n in names if not messages.get(n))
-            self.assertEqual(missing, [], name + " lacks these figures' names")
-
-    def test_every_unit_is_translated_in_both(self):
-        units = unit_names()
-        self.assertGreaterEqual(len(units), 5)
-        for name, messages in self.catalogs.items():
-            missing = sorted(u for u in units if not messages.get(u))
-            self.assertEqual(missing, [], name + " lacks these units")
+    def test_every_name_the_core_gives_is_translated_in_both(self):
+        # Texts the core writes in English and the tables look up: the careful
+        # figures' names and the units.
+        for what, names, fewest in (("figures' names", careful_figure_names(), 16),
+                                    ("units", unit_names(), 5)):
+            self.assertGreaterEqual(len(names), fewest, what)
+            for name, messages in self.catalogs.items():
+                missing = sorted(n for n in names if not messages.get(n))
+                self.assertEqual(missing, [], "%s lacks these %s" % (name, what))
 
     def test_both_catalogs_hold_the_same_messages(self):
         self.assertEqual(set(self.catalogs["ru"]), set(self.catalogs["en"]))
