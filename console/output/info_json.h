@@ -1,4 +1,4 @@
-// The gathered facts of the machine (info.h) as the JSON context record.
+// The gathered facts of the machine (machine/info.h) as the JSON context record.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // What --info and a run's opening line say of the machine, in the current
-// language: the text the gathered facts (info.h) make.
+// language: the text the gathered facts (machine/info.h) make.
 #pragma once
 
 #include <string>

@@ -34,7 +34,7 @@ ZENTORIK = RENDER = SCHEMA = None
 # The Windows console under Wine, through its script (tests/console/windows.cmake).
 WINDOWS_CONSOLE = bool(os.environ.get("ZENTORIK_CONSOLE_NAME"))
 
-# A unit as a Prometheus name ends, and the factor to it (console/export.cpp).
+# A unit as a Prometheus name ends, and the factor to it (console/output/prometheus.cpp).
 BASE = {"MHz": ("hertz", 1e6), "ns": ("seconds", 1e-9), "MIPS": ("instructions_per_second", 1e6),
         "MFLOPS": ("operations_per_second", 1e6), "per clock": ("per_clock", 1)}
 
