@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "i18n/language.h"
 #include "output/csv.h"
 #include "output/json.h"
 #include "output/json_text.h"
 #include "output/prometheus.h"
+#include "output/reporter.h"
 #include "output/text.h"
 
 namespace {
@@ -198,6 +200,64 @@ TEST(PreciseText, AWithheldFigureReadsDisturbedAndIsExplainedOnce) {
         EXPECT_EQ(line.substr(line.size() - 2), " -") << line;
         EXPECT_GT(note, row);
     }
+}
+
+// What each format makes of a run, in the order the run hands it over: the
+// opening, each block as it is taken, the end.
+TEST(Reporters, EachFormatWritesWhatItsReaderExpectsWhenItExpectsIt) {
+    console::SetLanguage(console::Language::English);
+    console::MachineInfo info;
+    info.cpu.vendor = "AuthenticAMD";
+    const console::Block block = Takt(0.385);
+    const PreciseFigure latency{"OR AL, BL latency", &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns",
+                                0.9996, 0.07, 21, 21};
+    const std::vector<console::PreciseRow> careful = {{CommandNamed("or-asm"), 0.25, latency, 0, 1, 21}};
+    const std::vector<console::PreciseRow> none;
+    console::Summary summary;
+    summary.Add(block);
+    auto end = [&](const std::vector<console::PreciseRow>& rows, bool mainJob) {
+        console::RunEnd e{rows, &summary, {}};
+        e.facts.precise = 21;
+        e.mainJob = mainJob;
+        e.counterMHz = 2596.0;
+        e.coreMHz = 4300.0;
+        return e;
+    };
+
+    // Text: --info before the blocks only where it was asked for; the main
+    // job's sentence on the two clocks opens the careful table, and neither
+    // is written without careful rows; the summary closes the run.
+    auto text = console::TextReporter(false, true);
+    EXPECT_EQ(text->Opening(info, "null", false, true), "");
+    EXPECT_NE(text->Opening(info, "null", true, false).find("AuthenticAMD"), std::string::npos);
+    const std::string main = text->End(end(careful, true));
+    EXPECT_EQ(main.find("\nFrequency reads the time-stamp counter's rate (2596.0 MHz), not the core's clock "
+                        "(4300.0 MHz, core-clock)"),
+              0u)
+        << main;
+    EXPECT_EQ(text->End(end(careful, false)).find("\nPrecise figures:"), 0u);
+    EXPECT_EQ(text->End(end(none, true)).find("value line"), 0u);  // the summary alone
+
+    // JSON: no records at all for a run that measures nothing.
+    auto json = console::JsonReporter();
+    EXPECT_EQ(json->Opening(info, "null", false, false), "");
+    EXPECT_EQ(console::RecordType(json->Opening(info, "null", false, true)), "context");
+    EXPECT_EQ(console::RecordType(json->End(end(careful, false))), "precise");
+
+    // CSV: one header row, before whichever row comes first; no summary.
+    auto csv = console::CsvReporter();
+    EXPECT_EQ(csv->Opening(info, "null", true, true), "");
+    const std::string rows = csv->End(end(careful, false));
+    EXPECT_EQ(rows.find("type,round,cpu,"), 0u);
+    EXPECT_EQ(csv->BlockTaken(block).find("block,"), 0u);
+    EXPECT_EQ(csv->End(end(none, false)), "");
+
+    // Prometheus: nothing until the end, then the whole exposition.
+    auto prometheus = console::PrometheusReporter();
+    EXPECT_EQ(prometheus->BlockTaken(block), "");
+    const std::string exposition = prometheus->End(end(careful, false));
+    EXPECT_NE(exposition.find("zentorik_reading_seconds{cpu=\"\",command=\"takt\""), std::string::npos) << exposition;
+    EXPECT_NE(exposition.find("zentorik_precise_seconds{cpu=\"0\",command=\"or-asm\""), std::string::npos);
 }
 
 }  // namespace
