@@ -8,7 +8,8 @@
 
 namespace bench {
 
-// Seconds on some clock that runs at a known, steady rate.
+// Seconds on some clock that runs at a known, steady rate (the chains'
+// bodies, chains.h, take it under the same name).
 using Clock = double (*)();
 
 // The core's clock from a chain of one-cycle additions: `additions` more of
