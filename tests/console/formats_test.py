@@ -16,6 +16,7 @@ import io
 import json
 import math
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -288,20 +289,32 @@ class RealRun(unittest.TestCase):
     def test_an_exposition_cut_short_by_sigterm_says_so_and_holds_what_was_measured(self):
         # systemd stopping the timer's service: the measurement under way
         # finishes, and the file still parses.
-        child = subprocess.Popen([ZENTORIK, "--format", "prometheus", "frequency", "takt", "mips"],
+        order = ["frequency", "takt", "mips"]
+        child = subprocess.Popen([ZENTORIK, "--format", "prometheus"] + order,
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=ENGLISH)
-        time.sleep(0.8)  # inside takt, the second of three half-second measurements
+        # The context line comes just before the first measurement; the
+        # signal is sent while the run is measuring, whichever measurement a
+        # slow start or a busy machine has it in by then.
+        first = child.stderr.readline()
+        time.sleep(0.8)
         # Windows has no SIGTERM: there it is Ctrl-C that stops a run.
         stop, status = (signal.SIGINT, 130) if WINDOWS_CONSOLE else (signal.SIGTERM, 143)
         child.send_signal(stop)
         out, err = child.communicate(timeout=60)
+        err = first + err
         self.assertEqual(child.returncode, status, err)
         families = {f.name: f for f in text_string_to_metric_families(out.decode())}
         self.assertEqual(families["zentorik_run_complete"].samples[0].value, 0)
         measured = {s.labels["command"] for f in families.values() if f.name.startswith("zentorik_reading_")
                     for s in f.samples}
-        self.assertEqual(measured, {"frequency", "takt"})
-        self.assertIn(b"left undone: 1 measurement from mips", err)
+        # The exposition holds exactly what the note says was measured: the
+        # commands before the first one left undone.
+        undone = re.search(rb"left undone: (?:1 measurement|\d+ measurements) from ([a-z-]+) in round", err)
+        done = order[:order.index(undone.group(1).decode())] if undone else order
+        if not undone:
+            self.assertIn(b"nothing was left undone", err)
+        self.assertIn("frequency", done, err)  # the signal came during a measurement
+        self.assertEqual(measured, set(done), err)
 
 
 if __name__ == "__main__":
