@@ -1,16 +1,31 @@
 # bash completion for zentorik: its options and the names of its commands,
 # and the options and files of zentorik compare.
+# The options of zentorik and of zentorik compare, written from the option
+# tables (console/options/table.cpp and compare_table.cpp) when the program
+# is built: edit them there.
 _zentorik_compare() {
     local compare_options="--alpha --alpha= --threshold --threshold= --format --format= --json --lang --lang= -h --help --"
     if [[ $prev == --format ]]; then
         COMPREPLY=($(compgen -W "text json csv markdown" -- "$cur"))
-    elif [[ $cur == --format=* ]]; then
+        return
+    fi
+    if [[ $cur == --format=* ]]; then
         COMPREPLY=($(compgen -W "--format=text --format=json --format=csv --format=markdown" -- "$cur"))
-    elif [[ $prev == --lang ]]; then
+        return
+    fi
+    if [[ $prev == --lang ]]; then
         COMPREPLY=($(compgen -W "ru en" -- "$cur"))
-    elif [[ $prev == --alpha || $prev == --threshold || $cur == --alpha=* || $cur == --threshold=* ]]; then
+        return
+    fi
+    if [[ $prev == --alpha || $cur == --alpha=* ]]; then
         COMPREPLY=()
-    elif [[ $cur == -* ]]; then
+        return
+    fi
+    if [[ $prev == --threshold || $cur == --threshold=* ]]; then
+        COMPREPLY=()
+        return
+    fi
+    if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$compare_options" -- "$cur"))
         [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace
     else
@@ -19,8 +34,6 @@ _zentorik_compare() {
     fi
 }
 
-# The program's own options, written from the option table
-# (console/options/table.cpp) when the program is built: edit them there.
 _zentorik() {
     local cur prev word
     cur=${COMP_WORDS[COMP_CWORD]}

@@ -8,6 +8,7 @@
 #include "../../core/precise.h"  // kDefaultPrecise
 #include "../../core/zentorik.h"
 #include "i18n/language.h"
+#include "options/table.h"
 #include "options/words.h"
 
 namespace console {
@@ -76,6 +77,10 @@ std::string UsageHint();
 
 // "zentorik: unknown option 'WORD'; options are --repeat N, ...": the
 // table's options in the message's own order.
-std::string UnknownOptionMessage(const std::string& word);
+std::string UnknownOptionMessage(const std::string& word, const OptionTable& table = kProgramTable);
+
+// --help's list of the table's options: each one's forms from the third
+// column, its help from the eighteenth.
+std::string OptionsHelp(const OptionTable& table);
 
 }  // namespace console

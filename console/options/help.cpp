@@ -26,17 +26,22 @@ size_t Width(const std::string& text) {  // in characters, of UTF-8
     return width;
 }
 
-// Every option of the table: its forms, then its help's lines.
-std::string OptionsHelp() {
+// The value's name as the table shows it; "" where the option takes none.
+std::string Placeholder(const Option& option, const OptionTable& table) {
+    if (!option.placeholder) return "";
+    return table.translatedPlaceholders ? Tr(option.placeholder) : option.placeholder;
+}
+
+}  // namespace
+
+std::string OptionsHelp(const OptionTable& table) {
     std::string text;
-    for (size_t i = 0; i < kOptionCount; ++i) {
-        const Option& option = kOptions[i];
-        const std::string forms =
-            std::string(kFormsColumn, ' ') +
-            OptionForms(option, option.placeholder ? Tr(option.placeholder) : "");
+    for (const Option& option : table) {
+        if (!option.help) continue;
+        const std::string forms = std::string(kFormsColumn, ' ') + OptionForms(option, Placeholder(option, table));
         const std::string help = option.kind == ValueKind::OptionalCount
                                      ? Format(Tr(option.help), option.fallback, option.fallback, kMainJobPrecise)
-                                     : std::string(Tr(option.help));
+                                     : Format(Tr(option.help));
         text += forms;
         if (Width(forms) + 2 <= kTextColumn) text += std::string(kTextColumn - Width(forms), ' ');
         else text += "\n" + std::string(kTextColumn, ' ');
@@ -49,21 +54,18 @@ std::string OptionsHelp() {
     return text;
 }
 
-}  // namespace
-
-std::string UnknownOptionMessage(const std::string& word) {
-    std::vector<std::string> named(kOptionCount);
-    for (size_t i = 0; i < kOptionCount; ++i) {
-        const Option& option = kOptions[i];
+std::string UnknownOptionMessage(const std::string& word, const OptionTable& table) {
+    std::vector<std::string> named(table.count);
+    for (const Option& option : table) {
         std::string shown = option.name;
-        if (option.kind == ValueKind::OptionalCount) shown += std::string(" [") + Tr(option.placeholder) + "]";
-        else if (option.placeholder) shown += std::string(" ") + Tr(option.placeholder);
+        if (option.kind == ValueKind::OptionalCount) shown += " [" + Placeholder(option, table) + "]";
+        else if (option.placeholder) shown += " " + Placeholder(option, table);
         named.at(option.listed) = shown;
     }
     std::string list;
     for (size_t i = 0; i < named.size(); ++i)
         list += (i == 0 ? "" : i + 1 == named.size() ? Tr(" and ") : ", ") + named[i];
-    return Format(Tr("zentorik: unknown option '%s'; options are %s"), ShownWord(word).c_str(), list.c_str());
+    return Format(Tr(table.unknown), ShownWord(word).c_str(), list.c_str());
 }
 
 std::string WithProgramName(const std::string& text) {
@@ -112,7 +114,7 @@ std::string UsageText() {
     }
     text += Tr("\n"
                "Options:\n");
-    text += OptionsHelp();
+    text += OptionsHelp(kProgramTable);
     text += Tr("\n"
                "The language is Russian where the locale is Russian or names no\n"
                "language (C, POSIX, unset), English for any other; it is read as gettext\n"

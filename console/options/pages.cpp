@@ -1,12 +1,13 @@
-// zentorik-pages: the bash completion and the manual page's OPTIONS section,
-// written from the option table when the program is built.
+// zentorik-pages: the bash completion, the manual page's OPTIONS section and
+// its list of compare's options, written from the option tables when the
+// program is built.
 //
 //   zentorik-pages PAGE COMPLETION PAGE_OUT COMPLETION_OUT
 //
 // PAGE and COMPLETION are the committed files: everything in them but what
-// the table gives is kept (the page's other sections; the completion up to
-// and including its kBashMarker line, compare's own part), and the table's
-// part is written anew. The build installs the written files; a test holds
+// the tables give is kept (the page's other sections and the prose of
+// COMPARING RUNS; the completion up to and including its kBashMarker line),
+// and the tables' part is written anew. The build installs the written files; a test holds
 // the committed ones to them, so that the repository shows what is shipped.
 #include <cstdio>
 #include <fstream>
@@ -21,9 +22,15 @@
 namespace {
 
 using console::Option;
+using console::OptionTable;
 using console::ValueKind;
 
-const char kBashMarker[] = "# The program's own options, written from the option table";
+const char kBashMarker[] = "# The options of zentorik and of zentorik compare, written from the option";
+// The lines that open and close compare's list in COMPARING RUNS.
+const char kCompareOpening[] =
+    ".\\\" compare's options, written from its option table (console/options/compare_table.cpp):\n"
+    ".\\\" edit them there.\n";
+const char kCompareClosing[] = ".\\\" The end of compare's options.\n";
 
 std::string Joined(const std::vector<std::string>& words, const std::string& prefix = "") {
     std::string out;
@@ -53,68 +60,86 @@ std::string RoffForms(const Option& option) {
     }
 }
 
-std::string ManualOptions() {
-    std::string text = ".SH OPTIONS\n"
-                       ".\\\" Written from the option table (console/options/table.cpp): edit them there.\n";
-    for (size_t i = 0; i < console::kOptionCount; ++i)
-        text += ".TP\n" + RoffForms(console::kOptions[i]) + "\n" + console::kOptions[i].manual + "\n";
+// Each option the page gives (all but one without a paragraph), a tagged
+// paragraph of its forms and its text.
+std::string ManualEntries(const OptionTable& table) {
+    std::string text;
+    for (const Option& option : table)
+        if (option.manual) text += ".TP\n" + RoffForms(option) + "\n" + option.manual + "\n";
     return text;
 }
 
-// The page with its OPTIONS section, up to the next section, the table's.
+// The page with its OPTIONS section, up to the next section, the program's
+// table's, and compare's list, between its two lines, compare's.
 bool WithOptions(const std::string& page, std::string& out) {
     const size_t start = page.find("\n.SH OPTIONS\n");
     if (start == std::string::npos) return false;
     const size_t end = page.find("\n.SH ", start + 1);
     if (end == std::string::npos) return false;
-    out = page.substr(0, start + 1) + ManualOptions() + page.substr(end + 1);
+    out = page.substr(0, start + 1) + ".SH OPTIONS\n" +
+          ".\\\" Written from the option table (console/options/table.cpp): edit them there.\n" +
+          ManualEntries(console::kProgramTable) + page.substr(end + 1);
+    const size_t opening = out.find(std::string("\n") + kCompareOpening);
+    if (opening == std::string::npos) return false;
+    const size_t list = opening + 1 + std::string(kCompareOpening).size();
+    const size_t closing = out.find(std::string("\n") + kCompareClosing, list);
+    if (closing == std::string::npos) return false;
+    out = out.substr(0, list) + ManualEntries(console::kCompareTable) + out.substr(closing + 1);
     return true;
 }
 
 // ---- The bash completion. -----------------------------------------------------
 
+// The branches of one kind of the table's options, in the table's order.
+std::string Each(const OptionTable& table, ValueKind kind, std::string (*branch)(const Option&)) {
+    std::string out;
+    for (const Option& option : table)
+        if (option.kind == kind) out += branch(option);
+    return out;
+}
+
+// A word from a list: the list, bare after the option and joined to it.
+std::string WordBranch(const Option& o) {
+    const std::string name = o.name, list = Joined(o.values());
+    return "    if [[ $prev == " + name + " ]]; then\n"
+           "        COMPREPLY=($(compgen -W \"" + list + "\" -- \"$cur\"))\n"
+           "        return\n"
+           "    fi\n"
+           "    if [[ $cur == " + name + "=* ]]; then\n"
+           "        COMPREPLY=($(compgen -W \"" + Joined(o.values(), name + "=") + "\" -- \"$cur\"))\n"
+           "        return\n"
+           "    fi\n";
+}
+
+// A number is the user's, bare after the option or joined to it: nothing.
+std::string NumberBranch(const Option& o) {
+    const std::string name = o.name;
+    return "    if [[ $prev == " + name + " || $cur == " + name + "=* ]]; then\n"
+           "        COMPREPLY=()\n"
+           "        return\n"
+           "    fi\n";
+}
+
 // What the word after an option, or joined to it, is offered; the kinds
 // are tested in this order.
 std::string ValueBranches() {
+    const OptionTable& table = console::kProgramTable;
     std::string text;
-    const auto each = [](ValueKind kind, std::string (*branch)(const Option&)) {
-        std::string out;
-        for (size_t i = 0; i < console::kOptionCount; ++i)
-            if (console::kOptions[i].kind == kind) out += branch(console::kOptions[i]);
-        return out;
-    };
-    // A word from a list: the list, bare after the option and joined to it.
-    const auto words = [](const Option& o) {
-        const std::string name = o.name, list = Joined(o.values());
-        return "    if [[ $prev == " + name + " ]]; then\n"
-               "        COMPREPLY=($(compgen -W \"" + list + "\" -- \"$cur\"))\n"
-               "        return\n"
-               "    fi\n"
-               "    if [[ $cur == " + name + "=* ]]; then\n"
-               "        COMPREPLY=($(compgen -W \"" + Joined(o.values(), name + "=") + "\" -- \"$cur\"))\n"
-               "        return\n"
-               "    fi\n";
-    };
-    text += "    # After an option that takes a word, its words.\n" + each(ValueKind::Word, words);
+    text += "    # After an option that takes a word, its words.\n" + Each(table, ValueKind::Word, WordBranch);
     text += "    # A count is the user's: there is nothing to offer. After a bare\n"
             "    # optional count's option the next word may be its count or a\n"
             "    # command: the commands are offered, as anywhere else.\n";
-    text += each(ValueKind::Count, [](const Option& o) {
-        const std::string name = o.name;
-        return "    if [[ $prev == " + name + " || $cur == " + name + "=* ]]; then\n"
-               "        COMPREPLY=()\n"
-               "        return\n"
-               "    fi\n";
-    });
-    text += each(ValueKind::OptionalCount, [](const Option& o) {
+    text += Each(table, ValueKind::Count, NumberBranch);
+    text += Each(table, ValueKind::OptionalCount, [](const Option& o) {
         return "    if [[ $cur == " + std::string(o.name) + "=* ]]; then\n"
                "        COMPREPLY=()\n"
                "        return\n"
                "    fi\n";
     });
-    text += "    # A CPU list: numbers are the user's; its words are offered.\n" + each(ValueKind::CpuList, words);
+    text += "    # A CPU list: numbers are the user's; its words are offered.\n" +
+            Each(table, ValueKind::CpuList, WordBranch);
     text += "    # A language follows.\n";
-    text += each(ValueKind::Language, [](const Option& o) {
+    text += Each(table, ValueKind::Language, [](const Option& o) {
         const std::string name = o.name;
         return "    if [[ $prev == " + name + " || $cur == " + name + "=* ]]; then\n"
                "        COMPREPLY=($(compgen -W \"" + Joined(o.values()) + "\" -- \"${cur#" + name + "=}\"))\n"
@@ -124,14 +149,47 @@ std::string ValueBranches() {
     return text;
 }
 
+// Every form of the table's options, as typed.
+std::string TypedForms(const OptionTable& table) {
+    std::vector<std::string> forms;
+    for (const Option& option : table)
+        for (const std::string& form : console::TypedForms(option)) forms.push_back(form);
+    return Joined(forms);
+}
+
+// compare's own line, after its word: a value after an option that takes
+// one (a language only bare), the options, and otherwise the two files.
+std::string BashCompare() {
+    const OptionTable& table = console::kCompareTable;
+    return "_zentorik_compare() {\n"
+           "    local compare_options=\"" + TypedForms(table) + "\"\n" +
+           Each(table, ValueKind::Word, WordBranch) +
+           Each(table, ValueKind::Language, [](const Option& o) {
+               return "    if [[ $prev == " + std::string(o.name) + " ]]; then\n"
+                      "        COMPREPLY=($(compgen -W \"" + Joined(o.values()) + "\" -- \"$cur\"))\n"
+                      "        return\n"
+                      "    fi\n";
+           }) +
+           Each(table, ValueKind::Decimal, NumberBranch) +
+           "    if [[ $cur == -* ]]; then\n"
+           "        COMPREPLY=($(compgen -W \"$compare_options\" -- \"$cur\"))\n"
+           "        [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace\n"
+           "    else\n"
+           "        # The two files of records.\n"
+           "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+           "    fi\n"
+           "}\n";
+}
+
 std::string BashOptions() {
-    std::vector<std::string> names, forms;
+    std::vector<std::string> names;
     for (size_t i = 0; i < kCommandCount; ++i) names.push_back(kCommandTable[i].name);
-    for (size_t i = 0; i < console::kOptionCount; ++i)
-        for (const std::string& form : console::TypedForms(console::kOptions[i])) forms.push_back(form);
     const std::string lang = console::OptionOfKind(ValueKind::Language)->name;
     const std::string end = console::OptionOfKind(ValueKind::EndOfOptions)->name;
-    return "# (console/options/table.cpp) when the program is built: edit them there.\n"
+    return "# tables (console/options/table.cpp and compare_table.cpp) when the program\n"
+           "# is built: edit them there.\n" +
+           BashCompare() +
+           "\n"
            "_zentorik() {\n"
            "    local cur prev word\n"
            "    cur=${COMP_WORDS[COMP_CWORD]}\n"
@@ -148,7 +206,7 @@ std::string BashOptions() {
            "        return\n"
            "    fi\n"
            "    local names=\"" + Joined(names) + "\"\n"
-           "    local options=\"" + Joined(forms) + "\"\n"
+           "    local options=\"" + TypedForms(console::kProgramTable) + "\"\n"
            "\n" + ValueBranches() +
            "    # After \"" + end + "\" every word is a command.\n"
            "    for word in \"${COMP_WORDS[@]:1:COMP_CWORD-1}\"; do\n"

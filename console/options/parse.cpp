@@ -34,7 +34,7 @@ std::string CountError(const Option& option, const std::string& word) {
 
 // The value of an option that takes one: after "=" in the same word, or the
 // next word, whatever it is. False where the option is the last word.
-bool OptionValue(const std::vector<std::string>& words, size_t& i, const Option& option, std::string& value) {
+bool ValueWord(const std::vector<std::string>& words, size_t& i, const Option& option, std::string& value) {
     if (FormOf(words[i], option) == Form::Joined) {
         value = words[i].substr(std::string(option.name).size() + 1);
         return true;
@@ -44,11 +44,73 @@ bool OptionValue(const std::vector<std::string>& words, size_t& i, const Option&
     return true;
 }
 
+// A value that is not there: the option's own line, or its wrong value's
+// with nothing shown.
+std::string MissingError(const Option& option) {
+    if (!option.missing) return Format(Tr(option.wrong), "");
+    if (option.kind == ValueKind::Count) return Format(Tr(option.missing), option.most);
+    return Tr(option.missing);
+}
+
+bool InBounds(double value, const Bounds& bounds) {
+    return (bounds.fromLow ? value >= bounds.low : value > bounds.low) && value < bounds.high;
+}
+
 }  // namespace
 
 const char* FormatName(OutputFormat format) {
     const size_t at = static_cast<size_t>(format);
     return at < kFormatCount ? kFormatNames[at] : kFormatNames[0];
+}
+
+std::string ReadOptionValue(const std::vector<std::string>& words, size_t& i, const Option& option,
+                            OptionValue& value) {
+    const auto wrong = [&option, &value] { return Format(Tr(option.wrong), ShownWord(value.word).c_str()); };
+    switch (option.kind) {
+        case ValueKind::None:
+        case ValueKind::EndOfOptions: break;
+        case ValueKind::Count:
+            if (!ValueWord(words, i, option, value.word)) return MissingError(option);
+            if (!ParseCount(value.word, option.most, value.count)) return CountError(option, value.word);
+            break;
+        case ValueKind::OptionalCount:
+            if (FormOf(words[i], option) == Form::Joined) {
+                value.word = words[i].substr(std::string(option.name).size() + 1);
+                if (!ParseCount(value.word, option.most, value.count)) return CountError(option, value.word);
+            } else {
+                // The next word is the count only when it is one. Any other
+                // word is what it would be without the option: a command
+                // (40001 is frequency, 0 an identifier bound to nothing) or
+                // an option.
+                value.count = option.fallback;
+                if (i + 1 < words.size() && ParseCount(words[i + 1], option.most, value.count))
+                    value.word = words[++i];
+            }
+            break;
+        case ValueKind::Word: {
+            if (!ValueWord(words, i, option, value.word)) return MissingError(option);
+            const std::vector<std::string> known = option.values();
+            for (value.chosen = 0; value.chosen < known.size() && known[value.chosen] != value.word; ++value.chosen) {}
+            if (value.chosen == known.size()) return wrong();
+            break;
+        }
+        case ValueKind::CpuList:
+            // Checked against the CPUs this may run on once the line is read.
+            if (!ValueWord(words, i, option, value.word)) return MissingError(option);
+            break;
+        case ValueKind::Language: {
+            // Read before anything else by LanguageAsked; checked here.
+            Language language;
+            if (!ValueWord(words, i, option, value.word)) return MissingError(option);
+            if (!ParseLanguage(value.word, language)) return wrong();
+            break;
+        }
+        case ValueKind::Decimal:
+            if (!ValueWord(words, i, option, value.word)) return MissingError(option);
+            if (!ReadFraction(value.word, value.decimal) || !InBounds(value.decimal, option.bounds)) return wrong();
+            break;
+    }
+    return "";
 }
 
 Arguments ParseArguments(const std::vector<std::string>& words) {
@@ -66,66 +128,25 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
         const std::string& word = words[i];
         if (!optionsEnded && word.size() > 1 && word[0] == '-') {
             const Option* option = OptionNamed(word);
-            if (!option) return fail(UnknownOptionMessage(word));
-            // The value the option's kind reads.
-            std::string value;
-            unsigned count = 0;
-            size_t chosen = 0;  // a Word's place among its values
-            switch (option->kind) {
-                case ValueKind::None:
-                case ValueKind::EndOfOptions: break;
-                case ValueKind::Count:
-                    if (!OptionValue(words, i, *option, value))
-                        return fail(Format(Tr(option->missing), option->most));
-                    if (!ParseCount(value, option->most, count)) return fail(CountError(*option, value));
-                    break;
-                case ValueKind::OptionalCount:
-                    if (FormOf(word, *option) == Form::Joined) {
-                        value = word.substr(std::string(option->name).size() + 1);
-                        if (!ParseCount(value, option->most, count)) return fail(CountError(*option, value));
-                    } else {
-                        // The next word is the count only when it is one.
-                        // Any other word is what it would be without the
-                        // option: a command (40001 is frequency, 0 an
-                        // identifier bound to nothing) or an option.
-                        count = option->fallback;
-                        if (i + 1 < words.size() && ParseCount(words[i + 1], option->most, count)) ++i;
-                    }
-                    break;
-                case ValueKind::Word: {
-                    if (!OptionValue(words, i, *option, value)) return fail(Tr(option->missing));
-                    const std::vector<std::string> known = option->values();
-                    for (chosen = 0; chosen < known.size() && known[chosen] != value; ++chosen) {}
-                    if (chosen == known.size())
-                        return fail(Format(Tr(option->wrong), ShownWord(value).c_str()));
-                    break;
-                }
-                case ValueKind::CpuList:
-                    // Checked against the CPUs this may run on once the line is read.
-                    if (!OptionValue(words, i, *option, value)) return fail(Tr(option->missing));
-                    break;
-                case ValueKind::Language: {
-                    // Read before anything else by LanguageAsked; checked here.
-                    Language language;
-                    if (!OptionValue(words, i, *option, value)) return fail(Tr(option->missing));
-                    if (!ParseLanguage(value, language))
-                        return fail(Format(Tr(option->wrong), ShownWord(value).c_str()));
-                    break;
-                }
-            }
+            if (!option) return fail(UnknownOptionMessage(word, kProgramTable));
+            OptionValue value;
+            const std::string error = ReadOptionValue(words, i, *option, value);
+            if (!error.empty()) return fail(error);
             switch (option->id) {
-                case OptionId::Repeat: args.repeat = count; runAsked = true; break;
+                case OptionId::Repeat: args.repeat = value.count; runAsked = true; break;
                 case OptionId::Json: args.format = OutputFormat::Json; break;
-                case OptionId::Format: args.format = static_cast<OutputFormat>(chosen); break;
+                case OptionId::Format: args.format = static_cast<OutputFormat>(value.chosen); break;
                 case OptionId::Summary: args.summary = runAsked = true; break;
-                case OptionId::Cpu: args.cpus = value; args.cpusGiven = true; break;
+                case OptionId::Cpu: args.cpus = value.word; args.cpusGiven = true; break;
                 case OptionId::Info: info = true; break;
-                case OptionId::Precise: args.precise = count; runAsked = true; break;
+                case OptionId::Precise: args.precise = value.count; runAsked = true; break;
                 case OptionId::Lang: break;
                 case OptionId::Raw: args.raw = true; break;
                 case OptionId::Help: help = true; break;
                 case OptionId::Version: version = true; break;
                 case OptionId::End: optionsEnded = true; break;
+                case OptionId::Alpha:
+                case OptionId::Threshold: break;  // compare's own, not in this table
             }
             continue;
         }

@@ -21,9 +21,9 @@ std::vector<std::string> CpuWords() {
     return words;
 }
 
-std::vector<std::string> LanguageWords() { return {"ru", "en"}; }
-
 }  // namespace
+
+std::vector<std::string> LanguageWords() { return {"ru", "en"}; }
 
 // In the order --help and the manual page give them.
 const Option kOptions[] = {
@@ -260,6 +260,8 @@ or any format but text.)roff",
 };
 const size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
+const OptionTable kProgramTable = {kOptions, kOptionCount, N_("zentorik: unknown option '%s'; options are %s"), true};
+
 Form FormOf(const std::string& word, const Option& option) {
     const std::string name = option.name;
     if (word == name || (option.shortName && word == option.shortName)) return Form::Spaced;
@@ -269,15 +271,15 @@ Form FormOf(const std::string& word, const Option& option) {
     return Form::Not;
 }
 
-const Option* OptionNamed(const std::string& word) {
-    for (size_t i = 0; i < kOptionCount; ++i)
-        if (FormOf(word, kOptions[i]) != Form::Not) return &kOptions[i];
+const Option* OptionNamed(const std::string& word, const OptionTable& table) {
+    for (const Option& option : table)
+        if (FormOf(word, option) != Form::Not) return &option;
     return nullptr;
 }
 
-const Option* OptionOfKind(ValueKind kind) {
-    for (size_t i = 0; i < kOptionCount; ++i)
-        if (kOptions[i].kind == kind) return &kOptions[i];
+const Option* OptionOfKind(ValueKind kind, const OptionTable& table) {
+    for (const Option& option : table)
+        if (option.kind == kind) return &option;
     return nullptr;
 }
 

@@ -2,7 +2,8 @@
 // its help, its manual page entry and the words completion offers. The
 // parser, the unknown-option message, --help, the bash completion and the
 // manual page's OPTIONS section are all read from kOptions (the last two by
-// the zentorik-pages generator, at build time).
+// the zentorik-pages generator, at build time); compare's parser, message,
+// help, completion and page entries from kCompareOptions the same way.
 #pragma once
 
 #include <cstddef>
@@ -20,11 +21,22 @@ enum class ValueKind {
     CpuList,        // a list of CPUs or one of `values`, read once the line is
                     // (options/cpus.h): the CPUs it may name are not known yet
     Language,       // ru or en (ParseLanguage), read before anything else
+    Decimal,        // digits with at most one point (ReadFraction), within
+                    // `bounds`, spaced or joined
     EndOfOptions,   // "--" itself: every following word is a command
 };
 
-// Which option a table entry is: what the parser does with it.
-enum class OptionId { Repeat, Json, Format, Summary, Cpu, Info, Precise, Lang, Raw, Help, Version, End };
+// Which option a table entry is: what the parser does with it. compare's
+// --format, --json, --lang, --help and -- mean there what they mean to the
+// program and carry the same ids; --alpha and --threshold are its own.
+enum class OptionId { Repeat, Json, Format, Summary, Cpu, Info, Precise, Lang, Raw, Help, Version, End, Alpha, Threshold };
+
+// A decimal's range: from `low` (itself taken only where `fromLow`) up to
+// `high`, which is not.
+struct Bounds {
+    double low, high;
+    bool fromLow;
+};
 
 struct Option {
     OptionId id;
@@ -40,25 +52,25 @@ struct Option {
     // offers them.
     std::vector<std::string> (*values)();
     // One line for a value that is missing (a count's with %u for `most`),
-    // and for one that is not of the kind (%s, the word; a Word's and a
-    // Language's; a count's is one message for every count).
+    // and for one that is not of the kind (%s, the word; a Word's, a
+    // Language's and a Decimal's; a count's is one message for every
+    // count). Where `missing` is null, a missing value is a wrong one,
+    // shown as ''.
     const char* missing;
     const char* wrong;
-    // --help's lines after the option's forms, unindented, a message; an
-    // optional count's is formatted with its fallback twice and the main
-    // job's count.
+    // --help's lines after the option's forms, unindented, a message and a
+    // printf format (%% for a percent sign); an optional count's is
+    // formatted with its fallback twice and the main job's count. Null
+    // where --help and the manual page leave the option out.
     const char* help;
     const char* manual;  // the manual page's paragraph, roff, after the forms
     // Where the unknown-option message names it, from 0; it names them in an
     // order of its own (the common ones first).
     unsigned listed;
+    Bounds bounds = {};  // a Decimal's
 };
 
-// The program's own options. A subcommand's (compare's) are a table of
-// their own of the same entries: ids of their own beside these, a kind for
-// a decimal fraction between bounds (--alpha, --threshold), and its format's
-// words; the parser's kinds, the help's layout, the message's list and the
-// generator then serve both.
+// The program's own options.
 extern const Option kOptions[];
 extern const size_t kOptionCount;
 
@@ -66,14 +78,55 @@ extern const size_t kOptionCount;
 extern const char* const kFormatNames[];
 extern const size_t kFormatCount;
 
+// The words a Language option takes: ru and en.
+std::vector<std::string> LanguageWords();
+
+// zentorik compare's options.
+extern const Option kCompareOptions[];
+extern const size_t kCompareOptionCount;
+
+// The names compare's --format takes, in CompareFormat's order.
+extern const char* const kCompareFormatNames[];
+extern const size_t kCompareFormatCount;
+
+// One table and what is said of it as a whole.
+struct OptionTable {
+    const Option* options;
+    size_t count;
+    // "zentorik: unknown option '%s'; options are %s", a message: the word,
+    // then the list.
+    const char* unknown;
+    // Whether the values' names are shown in the current language (the
+    // program's "LANG" is "ЯЗЫК" in Russian) or as written (compare's).
+    bool translatedPlaceholders;
+    const Option* begin() const { return options; }
+    const Option* end() const { return options + count; }
+};
+extern const OptionTable kProgramTable, kCompareTable;
+
 // "--repeat=V" is Joined, "--repeat" Spaced; an option of kind None or
 // EndOfOptions is only ever Spaced (its name alone).
 enum class Form { Not, Joined, Spaced };
 Form FormOf(const std::string& word, const Option& option);
 
 // The option a word on the command line is, or null.
-const Option* OptionNamed(const std::string& word);
-const Option* OptionOfKind(ValueKind kind);  // the first of that kind
+const Option* OptionNamed(const std::string& word, const OptionTable& table = kProgramTable);
+// The first of that kind.
+const Option* OptionOfKind(ValueKind kind, const OptionTable& table = kProgramTable);
+
+// What an option's kind reads from the command line.
+struct OptionValue {
+    std::string word;    // as given (all but None and EndOfOptions)
+    unsigned count = 0;  // a Count's or an OptionalCount's
+    size_t chosen = 0;   // a Word's place among its values
+    double decimal = 0;  // a Decimal's
+};
+
+// Reads the value of `option`, which words[i] is (i moves on past a spaced
+// value): the one-line error where it is missing or not of its kind, "" where
+// it was read. A CpuList is only taken here, a Language checked.
+std::string ReadOptionValue(const std::vector<std::string>& words, size_t& i, const Option& option,
+                            OptionValue& value);
 
 // The option's forms as --help gives them: "--repeat N, --repeat=N",
 // "--precise [K], --precise=K", "-h, --help", "--json". `placeholder` is

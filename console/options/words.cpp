@@ -1,6 +1,7 @@
 #include "words.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace console {
 
@@ -20,6 +21,19 @@ bool ReadDecimal(const std::string& word, unsigned long most, unsigned long& val
         read = read * 10 + digit;
     }
     value = read;
+    return true;
+}
+
+bool ReadFraction(const std::string& word, double& value) {
+    if (word.empty() || word.size() > 32) return false;
+    size_t points = 0, digits = 0;
+    for (char c : word) {
+        if (c == '.') ++points;
+        else if (c >= '0' && c <= '9') ++digits;
+        else return false;
+    }
+    if (points > 1 || digits == 0) return false;
+    value = std::strtod(word.c_str(), nullptr);
     return true;
 }
 

@@ -12,6 +12,11 @@ namespace console {
 // character, or a number above `most` (however many digits it has).
 bool ReadDecimal(const std::string& word, unsigned long most, unsigned long& value);
 
+// A decimal fraction: digits with at most one point, 32 characters at most
+// (no sign, exponent or space), read in the C locale's way whatever the
+// user's is. False, `value` left alone, for any other word.
+bool ReadFraction(const std::string& word, double& value);
+
 // Whether `word` is one or more decimal digits and nothing else.
 bool AllDigits(const std::string& word);
 
