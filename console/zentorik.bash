@@ -1,7 +1,7 @@
 # bash completion for zentorik: its options and the names of its commands,
 # and the options and files of zentorik compare.
 # The options of zentorik and of zentorik compare, written from the option
-# tables (console/options/table.cpp and compare_table.cpp) when the program
+# tables (console/options/program_table.cpp and compare_table.cpp) when the program
 # is built: edit them there.
 _zentorik_compare() {
     local compare_options="--alpha --alpha= --threshold --threshold= --format --format= --json --lang --lang= -h --help --"

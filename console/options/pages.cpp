@@ -77,7 +77,7 @@ bool WithOptions(const std::string& page, std::string& out) {
     const size_t end = page.find("\n.SH ", start + 1);
     if (end == std::string::npos) return false;
     out = page.substr(0, start + 1) + ".SH OPTIONS\n" +
-          ".\\\" Written from the option table (console/options/table.cpp): edit them there.\n" +
+          ".\\\" Written from the option table (console/options/program_table.cpp): edit them there.\n" +
           ManualEntries(console::kProgramTable) + page.substr(end + 1);
     const size_t opening = out.find(std::string("\n") + kCompareOpening);
     if (opening == std::string::npos) return false;
@@ -186,7 +186,7 @@ std::string BashOptions() {
     for (size_t i = 0; i < kCommandCount; ++i) names.push_back(kCommandTable[i].name);
     const std::string lang = console::OptionOfKind(ValueKind::Language)->name;
     const std::string end = console::OptionOfKind(ValueKind::EndOfOptions)->name;
-    return "# tables (console/options/table.cpp and compare_table.cpp) when the program\n"
+    return "# tables (console/options/program_table.cpp and compare_table.cpp) when the program\n"
            "# is built: edit them there.\n" +
            BashCompare() +
            "\n"
