@@ -49,7 +49,7 @@ std::string CounterRate(const JsonValue& context) {
 std::string Raise(const JsonValue& context) {
     const JsonValue* raise = context.Member("priority_raise");
     const JsonValue* granted = raise ? raise->Member("granted") : nullptr;
-    if (!granted || granted->kind != JsonValue::Kind::Boolean) return Tr("not known");
+    if (!granted || granted->kind != JsonValue::Kind::Boolean) return Tr("not recorded");
     return granted->boolean ? Tr("granted") : Tr("refused");
 }
 

@@ -25,7 +25,8 @@ void SetCoreTypesOfRun(const std::vector<LogicalCpu>& cpus) {
 }
 
 std::string CpuLabel(int cpu) {
-    const std::string label = "CPU " + std::to_string(cpu);
+    // In the language of the run: the label opens a block and a careful row.
+    const std::string label = Format(Tr("CPU %d"), cpu);
     auto found = RunCoreTypes().find(cpu);
     return found == RunCoreTypes().end() ? label : label + " (" + Tr(CoreTypeName(found->second)) + ")";
 }

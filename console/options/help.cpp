@@ -94,7 +94,9 @@ std::string WithProgramName(const std::string& text) {
 
 std::string UsageText() {
     std::string text = Tr("Usage: zentorik [OPTIONS] [COMMAND...]\n"
-                          "Measures this x86 processor and prints the results list, one line per line.\n"
+                          "Measures this x86 processor and prints the results list: one block for\n"
+                          "each measurement, whose value lines are its designed readings (what the\n"
+                          "original method prints).\n"
                           "With no COMMAND, runs every measurement (the menu's in menu order, then\n"
                           "core-clock) and after them the careful report.\n"
                           "\n"
@@ -164,7 +166,7 @@ std::string UsageText() {
                       "  core-clock    the core's clock from a chain of dependent ADDs, MHz, and\n"
                       "                the spread of its readings\n"
                       "  A designed reading of 0 or inf means the method could not resolve that\n"
-                      "  instruction on this processor; the careful report says what it takes.\n"
+                      "  instruction on this processor; the careful report measures it.\n"
                       "  In the careful report \"designed\" is the block's reading, \"precise\" the\n"
                       "  careful figure in the same unit, \"core clocks\" that figure in the\n"
                       "  core's clocks.\n"),
@@ -181,7 +183,7 @@ std::string UsageText() {
                "  143  ended by SIGTERM (kill, systemd, a container stopping)\n"
                "\n"
                "Examples:\n"
-               "  zentorik frequency takt          the clock, then the length of one period\n"
+               "  zentorik frequency takt          the counter's rate, then one tick of it\n"
                "  zentorik --repeat=20 --summary mips flops\n"
                "                                   20 rounds, then the spread of each value\n"
                "  zentorik --json 40009 | jq .     the OR suite by its menu identifier\n"

@@ -11,31 +11,27 @@ namespace {
 std::string CpuCell(int cpu) { return cpu >= 0 ? std::to_string(cpu) : ""; }
 
 // A unit of the value lines and careful figures as a Prometheus name ends,
-// and the factor that takes a value to it.
+// as a HELP line says it, and the factor that takes a value to it. The
+// name's "per_clock" is an instruction count per core clock, which the HELP
+// line spells out.
 struct BaseUnit {
     const char* unit;
     const char* suffix;
+    const char* words;
     double factor;
 };
 const BaseUnit kBaseUnits[] = {
-    {kUnitMHz, "hertz", 1e6},
-    {kUnitNs, "seconds", 1e-9},
-    {kUnitMips, "instructions_per_second", 1e6},
-    {kUnitMflops, "operations_per_second", 1e6},
-    {kUnitPerClock, "per_clock", 1},
+    {kUnitMHz, "hertz", "hertz", 1e6},
+    {kUnitNs, "seconds", "seconds", 1e-9},
+    {kUnitMips, "instructions_per_second", "instructions per second", 1e6},
+    {kUnitMflops, "operations_per_second", "operations per second", 1e6},
+    {kUnitPerClock, "per_clock", "instructions per core clock", 1},
 };
 
 const BaseUnit* BaseOf(const std::string& unit) {
     for (const BaseUnit& base : kBaseUnits)
         if (unit == base.unit) return &base;
     return nullptr;
-}
-
-// "instructions_per_second" as a HELP line says it.
-std::string Words(std::string suffix) {
-    for (char& c : suffix)
-        if (c == '_') c = ' ';
-    return suffix;
 }
 
 }  // namespace
@@ -87,13 +83,13 @@ void Exposition::Add(const Block& block) {
         // The designed reading, an infinite rate included: the clamped
         // gauge says when it is the clamped one.
         Set(std::string("zentorik_reading_") + base->suffix,
-            std::string("A designed reading of the results list, in ") + Words(base->suffix) + ".", labels,
+            std::string("A designed reading of the results list, in ") + base->words + ".", labels,
             block.values[i] * base->factor);
         Set("zentorik_reading_clamped", "1 when the reading is that of a pair whose difference was clamped to 0.",
             labels, block.values[i] == ClampedReading(facts) ? 1 : 0);
         if (std::isfinite(SpreadOf(block, i)))
             Set(std::string("zentorik_reading_spread_") + base->suffix,
-                std::string("The spread printed beside a reading, in ") + Words(base->suffix) + ".", labels,
+                std::string("The spread printed beside a reading, in ") + base->words + ".", labels,
                 SpreadOf(block, i) * base->factor);
     }
 }
@@ -106,7 +102,7 @@ void Exposition::Add(const PreciseRow& row) {
                                ",command=" + PrometheusLabel(row.command->name) +
                                ",quantity=" + PrometheusLabel(f.quantity);
     Set(std::string("zentorik_precise_") + base->suffix,
-        std::string("A careful figure beside the designed readings, in ") + Words(base->suffix) + ".", labels,
+        std::string("A careful figure beside the designed readings, in ") + base->words + ".", labels,
         f.value * base->factor);
     Set("zentorik_precise_core_clocks", "A careful figure in core clocks.", labels, f.coreClocks);
     Set("zentorik_precise_spread_ratio", "The spread of a careful figure's readings, relative to it.",

@@ -127,8 +127,8 @@ private:
     static std::string Head(const RunEnd& end) {
         return Format(Tr("Frequency reads the time-stamp counter's rate (%.1f MHz), not the core's clock "
                          "(%.1f MHz, core-clock); a designed reading of 0 or \"inf\" means the method "
-                         "could not resolve that instruction on this processor, and the figures below are "
-                         "what it takes.\n"),
+                         "could not resolve that instruction on this processor, and the careful figures "
+                         "below measure it.\n"),
                       end.counterMHz, end.coreMHz);
     }
 

@@ -464,4 +464,16 @@ TEST(CpuLabels, NameTheKindOfCoreOnAHybrid) {
     EXPECT_EQ(console::CpuLabel(0), "CPU 0");
 }
 
+// The label before a block and in a careful row is written in the run's
+// language, a Russian run's in Cyrillic, the kind of core included.
+TEST(CpuLabels, AreInTheLanguageOfTheRun) {
+    console::SetLanguage(console::Language::Russian);
+    console::SetCoreTypesOfRun(Machine({{kArrowLakePerformance, 0}, {kArrowLakeEfficiency, 0x10}}));
+    EXPECT_EQ(console::CpuLabel(1), "Процессор 1 (энергоэффективное)");
+    console::SetCoreTypesOfRun({});
+    EXPECT_EQ(console::CpuLabel(3), "Процессор 3");
+    console::SetLanguage(console::Language::English);
+    EXPECT_EQ(console::CpuLabel(3), "CPU 3");
+}
+
 }  // namespace

@@ -179,6 +179,15 @@ class FixedRun(unittest.TestCase):
         self.assertEqual(clean[withheld[0]["quantity"]], 0)
         self.assertEqual(sorted(clean.values()), [0, 1, 1, 1, 1])
 
+    def test_each_help_line_says_its_unit_in_words_a_reader_can_read(self):
+        # A figure per core clock is an instruction count, which its name's
+        # "per_clock" leaves to be said.
+        helps = {name: f.documentation for name, f in self.families.items()}
+        self.assertEqual(helps["zentorik_precise_per_clock"],
+                         "A careful figure beside the designed readings, in instructions per core clock.")
+        for name, text in helps.items():
+            self.assertNotRegex(text, r"\bin per\b|_", name)
+
     def test_the_csv_reads_back_to_the_json_values(self):
         expected = self.json_values()
         got = {}

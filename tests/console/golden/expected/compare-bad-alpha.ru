@@ -3,4 +3,4 @@ status: 2
 
 --- standard error
 zentorik: compare: опции '--alpha' нужен уровень между 0 и 1, например 0.05, а не '2'
-Попробуйте 'zentorik compare --help'.
+Подробнее: 'zentorik compare --help'.

@@ -3,4 +3,4 @@ status: 2
 
 --- standard error
 zentorik: compare: неизвестная опция '--bogus'; опции: --alpha A, --threshold PCT, --format F, --json, --lang LANG, --help и --
-Попробуйте 'zentorik compare --help'.
+Подробнее: 'zentorik compare --help'.

@@ -3,4 +3,4 @@ status: 2
 
 --- standard error
 zentorik: команде compare нужны два файла, ДО и ПОСЛЕ; дано: 1
-Попробуйте 'zentorik compare --help'.
+Подробнее: 'zentorik compare --help'.

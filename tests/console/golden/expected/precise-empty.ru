@@ -2,5 +2,5 @@ status: 2
 --- standard output
 
 --- standard error
-zentorik: число precise '' не десятичное число от 1 до 10000
+zentorik: значение опции precise '' - не десятичное число от 1 до 10000
 Подробнее: 'zentorik --help'.

@@ -2,5 +2,5 @@ status: 2
 --- standard output
 
 --- standard error
-zentorik: число repeat '+3' не десятичное число от 1 до 1000000
+zentorik: значение опции repeat '+3' - не десятичное число от 1 до 1000000
 Подробнее: 'zentorik --help'.
