@@ -70,7 +70,7 @@ static void SplitContext(RunResult& result) {
     auto isContext = [](const std::string& line) {
         return line.rfind("zentorik: ", 0) == 0 &&
                ((line.find("; CPU ") != std::string::npos && line.find("; counter ") != std::string::npos) ||
-                (line.find("; процессор ") != std::string::npos && line.find("; счётчик ") != std::string::npos) ||
+                (line.find("; процессор ") != std::string::npos && line.find("; частота счётчика: ") != std::string::npos) ||
                 line.find("CAP_SYS_NICE") != std::string::npos ||
                 line.find("was busy with other work") != std::string::npos ||
                 line.find("был занят другой работой") != std::string::npos);
