@@ -51,6 +51,7 @@ CompareArguments ParseCompareArguments(const std::vector<std::string>& words) {
             case OptionId::Info:
             case OptionId::Precise:
             case OptionId::Raw:
+            case OptionId::Output:
             case OptionId::Version: break;  // the program's own, not in this table
         }
     }

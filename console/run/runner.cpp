@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>  // SIGTERM
 #include <cstring>
 
 #include "../../core/harness.h"
@@ -20,6 +21,34 @@ bool WriteResults(const std::string& text) {
     if (WriteOut(text)) return true;
     WriteErr(Format(Tr("zentorik: cannot write the results: %s\n"), std::strerror(errno)));
     return false;
+}
+
+namespace {
+
+std::string resultsPath;  // --output's, "" for standard output
+
+}  // namespace
+
+bool OpenResults(const std::string& path) {
+    if (OpenResultsFile(path)) {
+        resultsPath = path;
+        return true;
+    }
+    WriteErr(Format(Tr("zentorik: cannot write the results to '%s': %s\n"), ShownWord(path).c_str(),
+                    std::strerror(errno)));
+    return false;
+}
+
+int EndResults(int status) {
+    if (resultsPath.empty()) return status;
+    if (status != 0 && status != 130 && status != 128 + SIGTERM) {
+        DropResultsFile();
+        return status;
+    }
+    if (KeepResultsFile()) return status;
+    WriteErr(Format(Tr("zentorik: cannot write the results to '%s': %s\n"), ShownWord(resultsPath).c_str(),
+                    std::strerror(errno)));
+    return 1;
 }
 
 std::unique_ptr<Reporter> ReporterFor(const Arguments& args) {

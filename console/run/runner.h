@@ -17,6 +17,17 @@ namespace console {
 // reader that went away ends the program inside WriteOut.
 bool WriteResults(const std::string& text);
 
+// --output: from here on the results go to `path`, whole or not at all
+// (platform/console.h). False where its folder cannot take the new file;
+// standard error says so in one line.
+bool OpenResults(const std::string& path);
+
+// The program's exit status, once the results are where they belong: a run
+// that completed or was interrupted (its results say so) keeps its file; one
+// that could not go on, or a command line found wrong, removes it. 1 where
+// the file cannot be put in place.
+int EndResults(int status);
+
 // The run's reporter, for the format asked for.
 std::unique_ptr<Reporter> ReporterFor(const Arguments& args);
 
