@@ -265,25 +265,25 @@ is left as it was, so that a collector reading it, such as node_exporter's
 textfile collector, sees the last whole run and never a part of one.
 A folder that does not exist or cannot be written is an error before anything
 runs. Standard error says what it says without the option.)roff",
-     12},
+     9},
     {OptionId::Help, "--help", "-h", ValueKind::None, nullptr, 0, 0, nullptr,
      nullptr,
      nullptr,
      N_("show this text and exit"),
      R"roff(Show the usage text and exit.)roff",
-     9},
+     10},
     {OptionId::Version, "--version", nullptr, ValueKind::None, nullptr, 0, 0, nullptr,
      nullptr,
      nullptr,
      N_("show the version and exit"),
      R"roff(Show the version and exit.)roff",
-     10},
+     11},
     {OptionId::End, "--", nullptr, ValueKind::EndOfOptions, nullptr, 0, 0, nullptr,
      nullptr,
      nullptr,
      N_("treat every following word as a command"),
      R"roff(Treat every following word as a command.)roff",
-     11},
+     12},
 };
 const size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
