@@ -129,5 +129,9 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
     // A closed pipe is seen at the next write (console::WriteOut).
     console::PrepareOutput();
-    return console::EndResults(Run(argc, argv));
+    const int status = Run(argc, argv);
+    // A run that completed or was interrupted keeps its results; one that
+    // could not go on (1) or a command line found wrong (2) does not.
+    const bool keep = status == 0 || status == 130 || status == 128 + SIGTERM;
+    return console::EndResults(keep) ? status : 1;
 }

@@ -4,7 +4,7 @@
 # tables (console/options/program_table.cpp and compare_table.cpp) when the program
 # is built: edit them there.
 _zentorik_compare() {
-    local compare_options="--alpha --alpha= --threshold --threshold= --format --format= --json --lang --lang= -h --help --"
+    local compare_options="--alpha --alpha= --threshold --threshold= --format --format= --json --lang --lang= --output --output= -h --help --"
     if [[ $prev == --format ]]; then
         COMPREPLY=($(compgen -W "text json csv markdown" -- "$cur"))
         return

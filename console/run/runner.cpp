@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <csignal>  // SIGTERM
 #include <cstring>
 
 #include "../../core/harness.h"
@@ -39,16 +38,18 @@ bool OpenResults(const std::string& path) {
     return false;
 }
 
-int EndResults(int status) {
-    if (resultsPath.empty()) return status;
-    if (status != 0 && status != 130 && status != 128 + SIGTERM) {
+bool EndResults(bool keep) {
+    if (resultsPath.empty()) return true;
+    const std::string path = resultsPath;
+    resultsPath.clear();
+    if (!keep) {
         DropResultsFile();
-        return status;
+        return true;
     }
-    if (KeepResultsFile()) return status;
-    WriteErr(Format(Tr("zentorik: cannot write the results to '%s': %s\n"), ShownWord(resultsPath).c_str(),
+    if (KeepResultsFile()) return true;
+    WriteErr(Format(Tr("zentorik: cannot write the results to '%s': %s\n"), ShownWord(path).c_str(),
                     std::strerror(errno)));
-    return 1;
+    return false;
 }
 
 std::unique_ptr<Reporter> ReporterFor(const Arguments& args) {

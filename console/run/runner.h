@@ -22,11 +22,11 @@ bool WriteResults(const std::string& text);
 // standard error says so in one line.
 bool OpenResults(const std::string& path);
 
-// The program's exit status, once the results are where they belong: a run
-// that completed or was interrupted (its results say so) keeps its file; one
-// that could not go on, or a command line found wrong, removes it. 1 where
-// the file cannot be put in place.
-int EndResults(int status);
+// Puts --output's file in place where `keep` (a run that completed or was
+// interrupted, whose results say so) or removes it (one that could not go
+// on, a command line found wrong). False where the file could not be put in
+// place; standard error says so in one line. Nothing where no file is open.
+bool EndResults(bool keep);
 
 // The run's reporter, for the format asked for.
 std::unique_ptr<Reporter> ReporterFor(const Arguments& args);

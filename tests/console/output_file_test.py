@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""--output FILE: the results written through a new file in FILE's folder and
+"""--output FILE: the results (and compare's comparison) written through a new file in FILE's folder and
 renamed over FILE, whole, when the run ends or is interrupted; removed, with
 FILE left as it was, where the run cannot go on.
 
@@ -63,6 +63,25 @@ class OutputFile(unittest.TestCase):
                 # mode, and nothing else left in the folder.
                 self.assertEqual(os.listdir(self.folder), ["zentorik.prom"])
                 self.assertEqual(os.stat(self.file).st_mode & 0o777, 0o666 & ~mask)
+
+    def test_compare_writes_its_comparison_to_the_file_or_leaves_the_old_one(self):
+        runs = []
+        for side in ("before", "after"):
+            runs.append(os.path.join(self.folder, side + ".json"))
+            with open(runs[-1], "wb") as f:
+                f.write(run("--json", "takt").stdout)
+        names = sorted(os.listdir(self.folder) + ["zentorik.prom"])
+        for words, status in ((runs, (0, 1)), ([runs[0], os.path.join(self.folder, "none.json")], (2,))):
+            with self.subTest(words=words):
+                with open(self.file, "wb") as f:
+                    f.write(OLD)
+                written = run("compare", "--output", self.file, *words)
+                self.assertIn(written.returncode, status, written.stderr)
+                self.assertEqual(written.stdout, b"")
+                printed = run("compare", *words)
+                with open(self.file, "rb") as f:
+                    self.assertEqual(f.read(), printed.stdout if written.returncode != 2 else OLD)
+                self.assertEqual(sorted(os.listdir(self.folder)), names)
 
     def test_sigterm_puts_the_interrupted_exposition_in_place_of_the_old_file(self):
         with open(self.file, "wb") as f:
