@@ -3,7 +3,8 @@
 #            and zentorik-VERSION-linux-PROCESSOR.tar.gz
 #   Windows: zentorik-VERSION-win32.zip / -win64.zip with the stripped
 #            zentorik.exe (the one the UI tests run) and zentorik-cli.exe (the
-#            one the console tests run), README.txt, LICENSE.txt
+#            one the console tests run), README.txt, LICENSE.txt and the
+#            records' JSON Schema
 # scripts/package.sh runs CPack in each build tree and writes SHA256SUMS.
 include(GNUInstallDirs)
 
@@ -33,6 +34,8 @@ if(WIN32)
                  @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/package/README.txt ${PROJECT_BINARY_DIR}/package/LICENSE.txt
           DESTINATION .)
+  # The records' JSON Schema beside the programs, as the source holds it.
+  install(FILES ${PROJECT_SOURCE_DIR}/console/zentorik-records.schema.json DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME zentorik-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
 else()

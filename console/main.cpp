@@ -1,6 +1,6 @@
 // zentorik: the measurement core behind a console. Runs the commands named on
 // the command line through the command set, exactly as the window's menu
-// would, and prints the results list to standard output.
+// would, and prints the results list to standard output (or --output's file).
 #include <algorithm>
 #include <cerrno>
 #include <csignal>  // SIGTERM
@@ -28,12 +28,8 @@ using console::Tr;
 
 void Say(const std::string& text) { console::WriteErr(text); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // A closed pipe is seen at the next write (console::WriteOut).
-    console::PrepareOutput();
-
+// All the program does but put --output's file in place.
+int Run(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
     // The language first, so that even a wrong command line is told in it.
     console::Language language = console::LanguageFromEnvironment();
@@ -41,14 +37,23 @@ int main(int argc, char** argv) {
     console::SetLanguage(language);
     if (console::CompareStart(words) < words.size()) return console::RunCompare(words);
     console::Arguments args = console::ParseArguments(words);
+    if (args.action == console::Action::Error) {
+        Say(args.error + "\n" + console::UsageHint() + "\n");
+        return 2;
+    }
+    if (!args.output.empty()) {
+        if (!console::OpenResults(args.output)) return 1;
+        // A signal from here on ends the run as any interruption does, with
+        // its results put in place: left to the system it would leave the
+        // new file behind.
+        console::CatchInterrupt();
+    }
     switch (args.action) {
-        case console::Action::Error:
-            Say(args.error + "\n" + console::UsageHint() + "\n");
-            return 2;
         case console::Action::Help:
             return console::WriteResults(console::UsageText()) ? 0 : 1;
         case console::Action::Version:
             return console::WriteResults("zentorik " ZENTORIK_VERSION "\n") ? 0 : 1;
+        case console::Action::Error:  // told above
         case console::Action::Info:
         case console::Action::Run:
             break;
@@ -117,4 +122,16 @@ int main(int argc, char** argv) {
     // An interrupted run ends as Ctrl-C ends it (130); SIGTERM has its own
     // status, 128 + 15, as a shell shows it.
     return status == 130 && console::Interruption() == SIGTERM ? 128 + SIGTERM : status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A closed pipe is seen at the next write (console::WriteOut).
+    console::PrepareOutput();
+    const int status = Run(argc, argv);
+    // A run that completed or was interrupted keeps its results; one that
+    // could not go on (1) or a command line found wrong (2) does not.
+    const bool keep = status == 0 || status == 130 || status == 128 + SIGTERM;
+    return console::EndResults(keep) ? status : 1;
 }

@@ -4,7 +4,7 @@
 # tables (console/options/program_table.cpp and compare_table.cpp) when the program
 # is built: edit them there.
 _zentorik_compare() {
-    local compare_options="--alpha --alpha= --threshold --threshold= --format --format= --json --lang --lang= -h --help --"
+    local compare_options="--alpha --alpha= --threshold --threshold= --format --format= --json --lang --lang= --output --output= -h --help --"
     if [[ $prev == --format ]]; then
         COMPREPLY=($(compgen -W "text json csv markdown" -- "$cur"))
         return
@@ -49,7 +49,7 @@ _zentorik() {
         return
     fi
     local names="or-asm or-compiled frequency takt mips flops core-clock"
-    local options="--repeat --repeat= --json --format --format= --summary --cpu --cpu= --info --precise --precise= --lang --lang= --raw -h --help --version --"
+    local options="--repeat --repeat= --json --format --format= --summary --cpu --cpu= --info --precise --precise= --lang --lang= --raw --output --output= -h --help --version --"
 
     # After an option that takes a word, its words.
     if [[ $prev == --format ]]; then
@@ -78,6 +78,11 @@ _zentorik() {
     fi
     if [[ $cur == --cpu=* ]]; then
         COMPREPLY=($(compgen -W "--cpu=all --cpu=performance --cpu=efficiency --cpu=one-per-core" -- "$cur"))
+        return
+    fi
+    # A file's name: the files here.
+    if [[ $prev == --output ]]; then
+        COMPREPLY=($(compgen -f -- "$cur"))
         return
     fi
     # A language follows.

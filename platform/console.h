@@ -32,6 +32,20 @@ bool WriteOut(const std::string& text);
 // 1251). Nothing changes on Linux, where every write is bytes.
 void WriteOutAsBytes(bool bytes);
 
+// --output: from OpenResultsFile on, WriteOut writes to a new file in the
+// folder of `path` instead of standard output. The new file is created
+// exclusively, under a name with a random part (so nobody can have put a file
+// or a link there first), with the mode any new file of the user's gets; `path`
+// itself is left as it was until KeepResultsFile. False, with errno set and
+// nothing left behind, where the file cannot be created or `path` is a folder.
+bool OpenResultsFile(const std::string& path);
+// Flushes the new file to the disk and renames it over `path`, so that a
+// reader finds the old file or the new one, whole, and never a part. False,
+// with errno set, where it cannot; the new file is then removed.
+bool KeepResultsFile();
+// Closes and removes the new file; `path` stays as it was.
+void DropResultsFile();
+
 // The same to standard error, whose failures nobody can be told of.
 void WriteErr(const std::string& text);
 

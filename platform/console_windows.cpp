@@ -3,6 +3,7 @@
 // Its CPUs are in console_windows_cpus.cpp, what the system and the
 // processor's registry entry say of themselves in console_windows_machine.cpp.
 #include <windows.h>
+#include <ntsecapi.h>  // RtlGenRandom
 
 #include <atomic>
 #include <cerrno>
@@ -73,7 +74,125 @@ void PrepareOutput() {}
 
 void WriteOutAsBytes(bool bytes) { outputAsBytes = bytes; }
 
+namespace {
+
+// --output's file while it is written, and where it goes.
+HANDLE resultsHandle = INVALID_HANDLE_VALUE;
+std::wstring resultsPath, resultsTemporary;
+
+// The command line's words are in the ANSI code page, as main gets them.
+std::wstring Wide(const std::string& text) {
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    return wide;
+}
+
+void SetErrnoFrom(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_NETPATH: errno = ENOENT; break;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+        case ERROR_SHARING_VIOLATION: errno = EACCES; break;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+        default: errno = EIO; break;
+    }
+}
+
+// A part of a name nobody can foresee, from the system's random source.
+std::wstring RandomPart() {
+    static const wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char bytes[12] = {};
+    if (!RtlGenRandom(bytes, sizeof bytes)) {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        unsigned long long mix = static_cast<unsigned long long>(now.QuadPart) ^
+                                 static_cast<unsigned long long>(GetCurrentProcessId()) << 40;
+        for (unsigned char& b : bytes) {
+            mix = mix * 6364136223846793005ull + 1442695040888963407ull;
+            b = static_cast<unsigned char>(mix >> 56);
+        }
+    }
+    std::wstring part;
+    for (unsigned char b : bytes) part += kLetters[b % (sizeof kLetters / sizeof kLetters[0] - 1)];
+    return part;
+}
+
+}  // namespace
+
+bool OpenResultsFile(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    const DWORD attributes = wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
+    if (wide.empty() || wide.back() == L'\\' || wide.back() == L'/' ||
+        (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))) {
+        errno = EISDIR;
+        return false;
+    }
+    // ".NAME.RANDOM" beside it, never ending as NAME does, so that a
+    // collector reading *.prom passes it by.
+    const size_t slash = wide.find_last_of(L"\\/:");
+    const std::wstring folder = slash == std::wstring::npos ? L"" : wide.substr(0, slash + 1);
+    const std::wstring name = slash == std::wstring::npos ? wide : wide.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring temporary = folder + L"." + name + L"." + RandomPart();
+        // CREATE_NEW: never a file that is there already.
+        HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+            SetErrnoFrom(error);
+            return false;
+        }
+        resultsHandle = handle;
+        resultsPath = wide;
+        resultsTemporary = temporary;
+        return true;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+bool KeepResultsFile() {
+    if (resultsHandle == INVALID_HANDLE_VALUE) return true;
+    bool kept = FlushFileBuffers(resultsHandle) != 0;
+    DWORD error = kept ? 0 : GetLastError();
+    CloseHandle(resultsHandle);
+    resultsHandle = INVALID_HANDLE_VALUE;
+    if (kept && MoveFileExW(resultsTemporary.c_str(), resultsPath.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    if (kept) error = GetLastError();
+    DeleteFileW(resultsTemporary.c_str());
+    SetErrnoFrom(error);
+    return false;
+}
+
+void DropResultsFile() {
+    if (resultsHandle == INVALID_HANDLE_VALUE) return;
+    CloseHandle(resultsHandle);
+    resultsHandle = INVALID_HANDLE_VALUE;
+    DeleteFileW(resultsTemporary.c_str());
+}
+
 bool WriteOut(const std::string& text) {
+    if (resultsHandle != INVALID_HANDLE_VALUE) {
+        for (size_t at = 0; at < text.size();) {
+            DWORD written = 0;
+            if (!WriteFile(resultsHandle, text.data() + at, static_cast<DWORD>(text.size() - at), &written,
+                           nullptr)) {
+                SetErrnoFrom(GetLastError());
+                return false;
+            }
+            at += written;
+        }
+        return true;
+    }
     bool brokenPipe;
     if (WriteHandle(STD_OUTPUT_HANDLE, text, brokenPipe)) return true;
     // As a Unix filter ends when its reader goes away: quietly, with the

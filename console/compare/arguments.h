@@ -20,6 +20,7 @@ struct CompareArguments {
     double alpha = 0.05;        // a test's p below this is a change...
     double threshold = 1;       // ...where the medians also differ by this many percent or more
     CompareFormat format = CompareFormat::Text;
+    std::string output;  // --output's file, "" for standard output
     std::string error;  // one line, for Action::Error
 };
 

@@ -11,6 +11,7 @@
 #include "match.h"
 #include "records.h"
 #include "render.h"
+#include "run/runner.h"
 
 namespace console {
 
@@ -52,17 +53,8 @@ bool ReadFile(const std::string& path, std::string& text, std::string& error) {
     return true;
 }
 
-
-}  // namespace
-
-int RunCompare(const std::vector<std::string>& words) {
-    std::vector<std::string> rest(words.begin(), words.begin() + static_cast<long>(CompareStart(words)));
-    rest.insert(rest.end(), words.begin() + static_cast<long>(CompareStart(words)) + 1, words.end());
-    const CompareArguments args = ParseCompareArguments(rest);
-    if (args.action == CompareArguments::Action::Error) {
-        WriteErr(args.error + "\n" + Format(Tr("Try '%s compare --help'."), kProgramName) + "\n");
-        return 2;
-    }
+// The comparison, or its help, written; its exit status.
+int Compare(const CompareArguments& args) {
     if (args.action == CompareArguments::Action::Help) return Finished(WriteOut(CompareUsageText())) ? 0 : 2;
     RecordedRuns sides[2];
     const std::string* names[2] = {&args.before, &args.after};
@@ -89,6 +81,27 @@ int RunCompare(const std::vector<std::string>& words) {
     }
     if (!Finished(WriteOut(out))) return 2;
     return comparison.changed ? 1 : 0;
+}
+
+}  // namespace
+
+int RunCompare(const std::vector<std::string>& words) {
+    std::vector<std::string> rest(words.begin(), words.begin() + static_cast<long>(CompareStart(words)));
+    rest.insert(rest.end(), words.begin() + static_cast<long>(CompareStart(words)) + 1, words.end());
+    const CompareArguments args = ParseCompareArguments(rest);
+    if (args.action == CompareArguments::Action::Error) {
+        WriteErr(args.error + "\n" + Format(Tr("Try '%s compare --help'."), kProgramName) + "\n");
+        return 2;
+    }
+    // --output: the comparison whole in its file or not at all, as the
+    // program's results (run/runner.h); a signal waits for it.
+    if (!args.output.empty()) {
+        if (!OpenResults(args.output)) return 2;
+        CatchInterrupt();
+    }
+    const int status = Compare(args);
+    // 1 is a comparison that found a change: written whole, as 0 is.
+    return EndResults(status != 2) ? status : 2;
 }
 
 }  // namespace console

@@ -43,6 +43,7 @@ CompareArguments ParseCompareArguments(const std::vector<std::string>& words) {
             case OptionId::Format: args.format = static_cast<CompareFormat>(value.chosen); break;
             case OptionId::Json: args.format = CompareFormat::Json; break;
             case OptionId::Lang: break;  // read before the rest, checked here
+            case OptionId::Output: args.output = value.word; break;
             case OptionId::Help: help = true; break;
             case OptionId::End: optionsEnded = true; break;
             case OptionId::Repeat:

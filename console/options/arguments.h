@@ -46,6 +46,9 @@ struct Arguments {
     // With no command named: the careful report after the blocks, as if
     // --precise had been given with kMainJobPrecise.
     bool mainJob = false;
+    // --output: the file the results go to instead of standard output, ""
+    // for standard output.
+    std::string output;
     // The core's commands in the order given; null for an identifier bound
     // to nothing, which runs nothing. With none given, the whole table.
     std::vector<const Command*> commands;

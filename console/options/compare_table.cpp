@@ -69,18 +69,32 @@ report).)roff",
 .IR LANG ,
 ru or en.)roff",
      4},
+    {OptionId::Output, "--output", nullptr, ValueKind::File, "FILE", 0, 0, nullptr,
+     N_("zentorik: compare: option '--output' needs the name of a file"),
+     nullptr,
+     N_("write the comparison to FILE, whole, instead of standard\n"
+        "output, as zentorik --output writes the results"),
+     R"roff(Write the comparison to
+.I FILE
+instead of standard output, whole or not at all, as the program's
+.B \-\-output
+writes the results: through a new file in
+.IR FILE 's
+folder, renamed over it once written (a comparison that found a change
+too), and removed where the comparison fails.)roff",
+     5},
     {OptionId::Help, "--help", "-h", ValueKind::None, nullptr, 0, 0, nullptr,
      nullptr,
      nullptr,
      N_("show this text and exit"),
      R"roff(Show compare's usage text and exit.)roff",
-     5},
+     6},
     {OptionId::End, "--", nullptr, ValueKind::EndOfOptions, nullptr, 0, 0, nullptr,
      nullptr,
      nullptr,
      nullptr,  // every following word a file: the message names it and completion
      nullptr,  // offers it, while --help and the page leave it out
-     6},
+     7},
 };
 const size_t kCompareOptionCount = sizeof kCompareOptions / sizeof kCompareOptions[0];
 

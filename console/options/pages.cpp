@@ -138,6 +138,13 @@ std::string ValueBranches() {
     });
     text += "    # A CPU list: numbers are the user's; its words are offered.\n" +
             Each(table, ValueKind::CpuList, WordBranch);
+    text += "    # A file's name: the files here.\n";
+    text += Each(table, ValueKind::File, [](const Option& o) {
+        return "    if [[ $prev == " + std::string(o.name) + " ]]; then\n"
+               "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+               "        return\n"
+               "    fi\n";
+    });
     text += "    # A language follows.\n";
     text += Each(table, ValueKind::Language, [](const Option& o) {
         const std::string name = o.name;

@@ -105,6 +105,9 @@ std::string ReadOptionValue(const std::vector<std::string>& words, size_t& i, co
             if (!ParseLanguage(value.word, language)) return wrong();
             break;
         }
+        case ValueKind::File:
+            if (!ValueWord(words, i, option, value.word) || value.word.empty()) return MissingError(option);
+            break;
         case ValueKind::Decimal:
             if (!ValueWord(words, i, option, value.word)) return MissingError(option);
             if (!ReadFraction(value.word, value.decimal) || !InBounds(value.decimal, option.bounds)) return wrong();
@@ -142,6 +145,7 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                 case OptionId::Precise: args.precise = value.count; runAsked = true; break;
                 case OptionId::Lang: break;
                 case OptionId::Raw: args.raw = true; break;
+                case OptionId::Output: args.output = value.word; break;
                 case OptionId::Help: help = true; break;
                 case OptionId::Version: version = true; break;
                 case OptionId::End: optionsEnded = true; break;

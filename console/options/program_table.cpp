@@ -242,24 +242,48 @@ Cannot be combined with
 .B \-\-json
 or any format but text.)roff",
      5},
+    {OptionId::Output, "--output", nullptr, ValueKind::File, N_("FILE"), 0, 0, nullptr,
+     N_("zentorik: option '--output' needs the name of a file"),
+     nullptr,
+     N_("write the results to FILE, not to standard output: to a\n"
+        "new file in FILE's folder, renamed over FILE when the run\n"
+        "ends or is interrupted (the results then say so), and\n"
+        "removed where the run cannot go on"),
+     R"roff(Write the results to
+.I FILE
+instead of standard output, whole or not at all: to a new file in
+.IR FILE 's
+folder, under a name nobody can foresee, renamed over
+.I FILE
+once written and flushed, when the run completes or is interrupted (an
+interrupted run's file holds what it measured, and in Prometheus' format
+.BR "zentorik_run_complete 0" ),
+and removed where the run cannot go on (a write error, a CPU it cannot run on).
+Until then
+.I FILE
+is left as it was, so that a collector reading it, such as node_exporter's
+textfile collector, sees the last whole run and never a part of one.
+A folder that does not exist or cannot be written is an error before anything
+runs. Standard error says what it says without the option.)roff",
+     9},
     {OptionId::Help, "--help", "-h", ValueKind::None, nullptr, 0, 0, nullptr,
      nullptr,
      nullptr,
      N_("show this text and exit"),
      R"roff(Show the usage text and exit.)roff",
-     9},
+     10},
     {OptionId::Version, "--version", nullptr, ValueKind::None, nullptr, 0, 0, nullptr,
      nullptr,
      nullptr,
      N_("show the version and exit"),
      R"roff(Show the version and exit.)roff",
-     10},
+     11},
     {OptionId::End, "--", nullptr, ValueKind::EndOfOptions, nullptr, 0, 0, nullptr,
      nullptr,
      nullptr,
      N_("treat every following word as a command"),
      R"roff(Treat every following word as a command.)roff",
-     11},
+     12},
 };
 const size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 

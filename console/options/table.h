@@ -23,13 +23,14 @@ enum class ValueKind {
     Language,       // ru or en (ParseLanguage), read before anything else
     Decimal,        // digits with at most one point (ReadFraction), within
                     // `bounds`, spaced or joined
+    File,           // a file's name, any word but "", spaced or joined
     EndOfOptions,   // "--" itself: every following word is a command
 };
 
 // Which option a table entry is: what the parser does with it. compare's
 // --format, --json, --lang, --help and -- mean there what they mean to the
 // program and carry the same ids; --alpha and --threshold are its own.
-enum class OptionId { Repeat, Json, Format, Summary, Cpu, Info, Precise, Lang, Raw, Help, Version, End, Alpha, Threshold };
+enum class OptionId { Repeat, Json, Format, Summary, Cpu, Info, Precise, Lang, Raw, Output, Help, Version, End, Alpha, Threshold };
 
 // A decimal's range: from `low` (itself taken only where `fromLow`) up to
 // `high`, which is not.

@@ -22,6 +22,36 @@ bool WriteResults(const std::string& text) {
     return false;
 }
 
+namespace {
+
+std::string resultsPath;  // --output's, "" for standard output
+
+}  // namespace
+
+bool OpenResults(const std::string& path) {
+    if (OpenResultsFile(path)) {
+        resultsPath = path;
+        return true;
+    }
+    WriteErr(Format(Tr("zentorik: cannot write the results to '%s': %s\n"), ShownWord(path).c_str(),
+                    std::strerror(errno)));
+    return false;
+}
+
+bool EndResults(bool keep) {
+    if (resultsPath.empty()) return true;
+    const std::string path = resultsPath;
+    resultsPath.clear();
+    if (!keep) {
+        DropResultsFile();
+        return true;
+    }
+    if (KeepResultsFile()) return true;
+    WriteErr(Format(Tr("zentorik: cannot write the results to '%s': %s\n"), ShownWord(path).c_str(),
+                    std::strerror(errno)));
+    return false;
+}
+
 std::unique_ptr<Reporter> ReporterFor(const Arguments& args) {
     switch (args.format) {
         case OutputFormat::Text:

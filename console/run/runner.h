@@ -17,6 +17,17 @@ namespace console {
 // reader that went away ends the program inside WriteOut.
 bool WriteResults(const std::string& text);
 
+// --output: from here on the results go to `path`, whole or not at all
+// (platform/console.h). False where its folder cannot take the new file;
+// standard error says so in one line.
+bool OpenResults(const std::string& path);
+
+// Puts --output's file in place where `keep` (a run that completed or was
+// interrupted, whose results say so) or removes it (one that could not go
+// on, a command line found wrong). False where the file could not be put in
+// place; standard error says so in one line. Nothing where no file is open.
+bool EndResults(bool keep);
+
 // The run's reporter, for the format asked for.
 std::unique_ptr<Reporter> ReporterFor(const Arguments& args);
 

@@ -295,7 +295,7 @@ TEST(Help, ShowsEveryOptionInEveryFormTheParserTakes) {
     Words forms = HelpOptionForms();
     for (const char* form : {"-h", "--help", "--version", "--repeat N", "--repeat=N", "--json",
                              "--summary", "--precise [K]", "--precise=K", "--cpu LIST", "--cpu=LIST",
-                             "--info", "--raw", "--format F", "--format=F", "--lang LANG", "--lang=LANG", "--"})
+                             "--info", "--raw", "--format F", "--format=F", "--lang LANG", "--lang=LANG", "--output FILE", "--output=FILE", "--"})
         EXPECT_NE(std::find(forms.begin(), forms.end(), form), forms.end()) << form;
     for (std::string form : forms) {
         Words words;
@@ -319,6 +319,10 @@ TEST(Help, ShowsEveryOptionInEveryFormTheParserTakes) {
             words = {"--lang", "en"};
         else if (form == "--lang=LANG")
             words = {"--lang=ru"};
+        else if (form == "--output FILE")
+            words = {"--output", "zentorik.prom"};
+        else if (form == "--output=FILE")
+            words = {"--output=zentorik.prom"};
         else
             words = {form};
         EXPECT_NE(console::ParseArguments(words).action, Action::Error) << form;

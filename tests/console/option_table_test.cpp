@@ -68,6 +68,7 @@ std::string GoodValue(const Option& option) {
         case ValueKind::Count:
         case ValueKind::OptionalCount: return std::to_string(option.most);
         case ValueKind::CpuList: return "all";
+        case ValueKind::File: return "zentorik.prom";
         case ValueKind::Decimal:
             return std::to_string(option.bounds.fromLow ? option.bounds.low
                                                         : (option.bounds.low + option.bounds.high) / 2);

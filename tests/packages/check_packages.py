@@ -11,7 +11,8 @@ changelog compressed by gzip -9n, the changelog's first entry of this
 version and signed by the package's Maintainer, who has an address. The
 .tar.gz holds the same files under one folder, with README.md and LICENSE at
 its top. Each Windows build tree is one whose UI tests ran: its ZIP must hold
-exactly zentorik.exe, zentorik-cli.exe, README.txt and LICENSE.txt, and each .exe must
+exactly zentorik.exe, zentorik-cli.exe, README.txt, LICENSE.txt and the records'
+JSON Schema as the source holds it, and each .exe must
 be, byte for byte, the stripped program those tests start. Without Windows
 trees, the Linux packages alone are checked. Prints one line per failed
 check and exits 1 if there is any.
@@ -29,6 +30,8 @@ import tempfile
 import zipfile
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# The records' JSON Schema, as console/ holds it and the packages install it.
+SCHEMA = "zentorik-records.schema.json"
 PACKAGE_SUFFIXES = (".deb", ".tar.gz", ".zip")
 
 
@@ -143,13 +146,15 @@ def check_windows(c, folder, tree, version):
     top = name[:-len(".zip")]
     with zipfile.ZipFile(path) as z:
         files = sorted(i.filename for i in z.infolist() if not i.is_dir())
-        want = sorted(f"{top}/{n}" for n in (*shipped, "README.txt", "LICENSE.txt"))
+        want = sorted(f"{top}/{n}" for n in (*shipped, "README.txt", "LICENSE.txt", SCHEMA))
         if not c.expect(files == want, f"{name} holds {files}, not {want}"):
             return
         for exe_name, data in shipped.items():
             packed = z.read(f"{top}/{exe_name}")
             c.expect(sha256(packed) == sha256(data),
                      f"{name}: {exe_name} {sha256(packed)} is not the tested one {sha256(data)}")
+        with open(os.path.join(REPO, "console", SCHEMA), "rb") as f:
+            c.expect(z.read(f"{top}/{SCHEMA}") == f.read(), f"{name}: {SCHEMA} is not console/{SCHEMA}")
         # The two texts with Windows line ends.
         with open(os.path.join(REPO, "LICENSE"), "rb") as f:
             c.expect(z.read(f"{top}/LICENSE.txt") == f.read().replace(b"\n", b"\r\n"),
@@ -187,7 +192,12 @@ SIGNATURE = re.compile(r"^ -- (.+ <[^<>@\s]+@[^<>@\s]+>)  \w{3}, \d{1,2} \w{3} \
 
 
 def check_debian_files(c, name, root, version, maintainer):
-    """The manual page and the changelog of the unpacked .deb at `root`."""
+    """The manual page, the changelog and the records' schema of the unpacked
+    .deb at `root`."""
+    schema = os.path.join(root, "usr", "share", "zentorik", SCHEMA)
+    if c.expect(os.path.isfile(schema), f"{name} has no /usr/share/zentorik/{SCHEMA}"):
+        with open(schema, "rb") as got, open(os.path.join(REPO, "console", SCHEMA), "rb") as want:
+            c.expect(got.read() == want.read(), f"{name}: /usr/share/zentorik/{SCHEMA} is not console/{SCHEMA}")
     doc = os.path.join(root, "usr", "share", "doc", "zentorik")
     c.expect(os.path.isfile(os.path.join(doc, "copyright")), f"{name} has no /usr/share/doc/zentorik/copyright")
     man = os.path.join(root, "usr", "share", "man")

@@ -193,6 +193,23 @@ def readme_without_bom(folder):
     resum(folder)
 
 
+def deb_schema_of_another_version(folder):
+    # Installed and listed by cmake --install as before, but not the one the
+    # records follow.
+    def edit(root):
+        with open(deb_file(root, "zentorik", check_packages.SCHEMA), "ab") as f:
+            f.write(b"\n")
+    deb_edit(folder, edit)
+
+
+def zip_schema_of_another_version(folder):
+    def change(entries):
+        name = next(n for n in entries if n.endswith("/" + check_packages.SCHEMA))
+        entries[name] += b"\n"
+    rewrite_zip(one(folder, "win64.zip"), change)
+    resum(folder)
+
+
 class SpoiltPackages(unittest.TestCase):
     def test_each_fault_is_named(self):
         cases = [
@@ -206,13 +223,15 @@ class SpoiltPackages(unittest.TestCase):
             (deb_changelog_of_an_older_version, "not of version"),
             (deb_changelog_signed_by_another, "not signed by the Maintainer"),
             (deb_maintainer_without_address, "Maintainer is"),
+            (deb_schema_of_another_version, "zentorik-records.schema.json is not console/"),
             (tgz_without_readme, "has no README.md at its top"),
             (tgz_without_manual, "cmake --install and the two texts"),
         ]
         if "--windows" in ARGS:
             cases += [(extra_file, "holds"), (unstripped_exe, "is not the tested"),
                       (console_left_out, "holds"), (unstripped_console, "is not the tested"),
-                      (readme_without_bom, "README.txt has no UTF-8 byte order mark")]
+                      (readme_without_bom, "README.txt has no UTF-8 byte order mark"),
+                      (zip_schema_of_another_version, "zentorik-records.schema.json is not console/")]
         with tempfile.TemporaryDirectory() as tmp:
             for spoil, message in cases:
                 with self.subTest(spoil.__name__):

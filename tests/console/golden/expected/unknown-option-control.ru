@@ -2,5 +2,5 @@ status: 2
 --- standard output
 
 --- standard error
-zentorik: неизвестная опция '--x\x01y'; опции: --repeat N, --json, --format F, --summary, --precise [K], --raw, --cpu СПИСОК, --lang ЯЗЫК, --info, --help, --version и --
+zentorik: неизвестная опция '--x\x01y'; опции: --repeat N, --json, --format F, --summary, --precise [K], --raw, --cpu СПИСОК, --lang ЯЗЫК, --info, --output ФАЙЛ, --help, --version и --
 Подробнее: 'zentorik --help'.
