@@ -17,6 +17,10 @@ _zentorik_compare() {
         COMPREPLY=($(compgen -W "ru en" -- "$cur"))
         return
     fi
+    if [[ $cur == --lang=* ]]; then
+        COMPREPLY=($(compgen -W "--lang=ru --lang=en" -- "$cur"))
+        return
+    fi
     if [[ $prev == --alpha || $cur == --alpha=* ]]; then
         COMPREPLY=()
         return
@@ -38,11 +42,27 @@ _zentorik() {
     local cur prev word
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
+    # Where COMP_WORDBREAKS holds "=" (bash's default), "--format=c" comes
+    # as three words, "--format", "=" and "c", and what is offered replaces
+    # the "c" alone: the value is then completed as after a bare option,
+    # joined set where it was not.
+    local joined=
+    if [[ $cur == = ]]; then
+        cur= joined=1
+    elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
+        prev=${COMP_WORDS[COMP_CWORD-2]} joined=1
+    fi
     # compare opens the line (after --lang and its language at most): the
     # rest is its own.
     local first=1
     while [[ ${COMP_WORDS[first]-} == --lang || ${COMP_WORDS[first]-} == --lang=* ]] && ((first < COMP_CWORD)); do
-        [[ ${COMP_WORDS[first]} == --lang ]] && first=$((first + 2)) || first=$((first + 1))
+        if [[ ${COMP_WORDS[first]} == --lang=* ]]; then
+            first=$((first + 1))
+        elif [[ ${COMP_WORDS[first+1]-} == = ]]; then
+            first=$((first + 3))
+        else
+            first=$((first + 2))
+        fi
     done
     if ((first < COMP_CWORD)) && [[ ${COMP_WORDS[first]} == compare ]]; then
         _zentorik_compare
@@ -67,7 +87,7 @@ _zentorik() {
         COMPREPLY=()
         return
     fi
-    if [[ $cur == --precise=* ]]; then
+    if [[ $cur == --precise=* || -n $joined && $prev == --precise ]]; then
         COMPREPLY=()
         return
     fi
@@ -86,8 +106,12 @@ _zentorik() {
         return
     fi
     # A language follows.
-    if [[ $prev == --lang || $cur == --lang=* ]]; then
-        COMPREPLY=($(compgen -W "ru en" -- "${cur#--lang=}"))
+    if [[ $prev == --lang ]]; then
+        COMPREPLY=($(compgen -W "ru en" -- "$cur"))
+        return
+    fi
+    if [[ $cur == --lang=* ]]; then
+        COMPREPLY=($(compgen -W "--lang=ru --lang=en" -- "$cur"))
         return
     fi
     # After "--" every word is a command.

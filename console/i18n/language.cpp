@@ -46,7 +46,12 @@ const char* ReadEnvironment(const char* name) { return std::getenv(name); }
 }  // namespace
 
 bool ParseLanguage(const std::string& word, Language& language) {
-    return HasCatalog(word, language);
+    // A language's name is the same whatever its case: "EN" and "Ru" are
+    // what a person types as readily as "en".
+    std::string name = word;
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return HasCatalog(name, language);
 }
 
 Language LanguageFromEnvironment(const char* (*get)(const char* name), const char* systemLocale) {

@@ -15,7 +15,8 @@ namespace console {
 // Russian is the program's own language: the designed blocks are in it.
 enum class Language { Russian, English };
 
-// "ru" or "en" as --lang takes it; false for anything else.
+// "ru" or "en" as --lang takes it, in any case ("EN", "Ru"); false for
+// anything else.
 bool ParseLanguage(const std::string& word, Language& language);
 
 // The language the environment asks for, read as gettext reads it: the

@@ -24,11 +24,12 @@ void SetCoreTypesOfRun(const std::vector<LogicalCpu>& cpus) {
         if (c.read && c.place.coreType != CoreType::Unknown) RunCoreTypes()[c.cpu] = c.place.coreType;
 }
 
-std::string CpuLabel(int cpu) {
+std::string CpuLabel(int cpu, bool ascii) {
     // In the language of the run: the label opens a block and a careful row.
-    const std::string label = Format(Tr("CPU %d"), cpu);
+    const std::string label = ascii ? "CPU " + std::to_string(cpu) : Format(Tr("CPU %d"), cpu);
     auto found = RunCoreTypes().find(cpu);
-    return found == RunCoreTypes().end() ? label : label + " (" + Tr(CoreTypeName(found->second)) + ")";
+    if (found == RunCoreTypes().end()) return label;
+    return label + " (" + (ascii ? CoreTypeName(found->second) : Tr(CoreTypeName(found->second))) + ")";
 }
 
 std::string JsonCoreTypeOfRun(int cpu) {

@@ -23,8 +23,10 @@ std::vector<int> CpusNamed(const std::string& word, const std::vector<LogicalCpu
 // such a CPU names its kind.
 void SetCoreTypesOfRun(const std::vector<LogicalCpu>& cpus);
 // "CPU 3", or "CPU 3 (performance)" in the current language where the run
-// was told the CPU's kind.
-std::string CpuLabel(int cpu);
+// was told the CPU's kind. In `ascii`, whatever the language: a label that
+// stands among the designed Windows-1251 bytes of --raw, where UTF-8 text
+// would read as neither.
+std::string CpuLabel(int cpu, bool ascii = false);
 // ,"core_type":"performance" for a JSON record of that CPU, or "" where the
 // run was told no kind for it.
 std::string JsonCoreTypeOfRun(int cpu);

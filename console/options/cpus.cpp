@@ -19,6 +19,17 @@ bool ParseCpu(const std::string& word, int& cpu) {
 
 std::string Quoted(const std::string& text) { return "'" + ShownWord(text) + "'"; }
 
+// A CPU outside the affinity mask, and the CPUs inside it ("0-14"): the
+// list to choose from instead.
+std::string NotAllowed(int cpu, const std::vector<int>& allowed) {
+    if (allowed.empty()) return Tr("no CPU is allowed");
+    if (allowed.size() == 1)
+        return Format(Tr("CPU %d is not one this process may run on; it may run on CPU %s only"), cpu,
+                      CpuListText(allowed).c_str());
+    return Format(Tr("CPU %d is not one this process may run on; it may run on CPUs %s"), cpu,
+                  CpuListText(allowed).c_str());
+}
+
 }  // namespace
 
 bool ParseCpuList(const std::string& text, const std::vector<int>& allowed,
@@ -59,8 +70,7 @@ bool ParseCpuList(const std::string& text, const std::vector<int>& allowed,
                                               Quoted(item).c_str()));
         if (last < first) return fail(Format(Tr("%s runs backwards"), Quoted(item).c_str()));
         for (int cpu = first; cpu <= last; ++cpu) {
-            if (!std::binary_search(allowed.begin(), allowed.end(), cpu))
-                return fail(Format(Tr("CPU %d is not one this process may run on"), cpu));
+            if (!std::binary_search(allowed.begin(), allowed.end(), cpu)) return fail(NotAllowed(cpu, allowed));
             if (std::find(cpus.begin(), cpus.end(), cpu) != cpus.end())
                 return fail(Format(Tr("CPU %d is listed twice"), cpu));
             cpus.push_back(cpu);

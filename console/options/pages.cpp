@@ -98,7 +98,8 @@ std::string Each(const OptionTable& table, ValueKind kind, std::string (*branch)
     return out;
 }
 
-// A word from a list: the list, bare after the option and joined to it.
+// A word from a list: the list, bare after the option (or after its "=",
+// which bash splits off) and joined to it.
 std::string WordBranch(const Option& o) {
     const std::string name = o.name, list = Joined(o.values());
     return "    if [[ $prev == " + name + " ]]; then\n"
@@ -131,7 +132,8 @@ std::string ValueBranches() {
             "    # command: the commands are offered, as anywhere else.\n";
     text += Each(table, ValueKind::Count, NumberBranch);
     text += Each(table, ValueKind::OptionalCount, [](const Option& o) {
-        return "    if [[ $cur == " + std::string(o.name) + "=* ]]; then\n"
+        const std::string name = o.name;
+        return "    if [[ $cur == " + name + "=* || -n $joined && $prev == " + name + " ]]; then\n"
                "        COMPREPLY=()\n"
                "        return\n"
                "    fi\n";
@@ -146,13 +148,7 @@ std::string ValueBranches() {
                "    fi\n";
     });
     text += "    # A language follows.\n";
-    text += Each(table, ValueKind::Language, [](const Option& o) {
-        const std::string name = o.name;
-        return "    if [[ $prev == " + name + " || $cur == " + name + "=* ]]; then\n"
-               "        COMPREPLY=($(compgen -W \"" + Joined(o.values()) + "\" -- \"${cur#" + name + "=}\"))\n"
-               "        return\n"
-               "    fi\n";
-    });
+    text += Each(table, ValueKind::Language, WordBranch);
     return text;
 }
 
@@ -165,18 +161,14 @@ std::string TypedForms(const OptionTable& table) {
 }
 
 // compare's own line, after its word: a value after an option that takes
-// one (a language only bare), the options, and otherwise the two files.
+// one, the options, and otherwise the two files. cur, prev and joined are
+// _zentorik's, which calls it.
 std::string BashCompare() {
     const OptionTable& table = console::kCompareTable;
     return "_zentorik_compare() {\n"
            "    local compare_options=\"" + TypedForms(table) + "\"\n" +
            Each(table, ValueKind::Word, WordBranch) +
-           Each(table, ValueKind::Language, [](const Option& o) {
-               return "    if [[ $prev == " + std::string(o.name) + " ]]; then\n"
-                      "        COMPREPLY=($(compgen -W \"" + Joined(o.values()) + "\" -- \"$cur\"))\n"
-                      "        return\n"
-                      "    fi\n";
-           }) +
+           Each(table, ValueKind::Language, WordBranch) +
            Each(table, ValueKind::Decimal, NumberBranch) +
            "    if [[ $cur == -* ]]; then\n"
            "        COMPREPLY=($(compgen -W \"$compare_options\" -- \"$cur\"))\n"
@@ -201,12 +193,28 @@ std::string BashOptions() {
            "    local cur prev word\n"
            "    cur=${COMP_WORDS[COMP_CWORD]}\n"
            "    prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+           "    # Where COMP_WORDBREAKS holds \"=\" (bash's default), \"--format=c\" comes\n"
+           "    # as three words, \"--format\", \"=\" and \"c\", and what is offered replaces\n"
+           "    # the \"c\" alone: the value is then completed as after a bare option,\n"
+           "    # joined set where it was not.\n"
+           "    local joined=\n"
+           "    if [[ $cur == = ]]; then\n"
+           "        cur= joined=1\n"
+           "    elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then\n"
+           "        prev=${COMP_WORDS[COMP_CWORD-2]} joined=1\n"
+           "    fi\n"
            "    # compare opens the line (after " + lang + " and its language at most): the\n"
            "    # rest is its own.\n"
            "    local first=1\n"
            "    while [[ ${COMP_WORDS[first]-} == " + lang + " || ${COMP_WORDS[first]-} == " + lang +
            "=* ]] && ((first < COMP_CWORD)); do\n"
-           "        [[ ${COMP_WORDS[first]} == " + lang + " ]] && first=$((first + 2)) || first=$((first + 1))\n"
+           "        if [[ ${COMP_WORDS[first]} == " + lang + "=* ]]; then\n"
+           "            first=$((first + 1))\n"
+           "        elif [[ ${COMP_WORDS[first+1]-} == = ]]; then\n"
+           "            first=$((first + 3))\n"
+           "        else\n"
+           "            first=$((first + 2))\n"
+           "        fi\n"
            "    done\n"
            "    if ((first < COMP_CWORD)) && [[ ${COMP_WORDS[first]} == compare ]]; then\n"
            "        _zentorik_compare\n"

@@ -27,6 +27,15 @@ bool ParseCount(const std::string& word, unsigned most, unsigned& count) {
     return true;
 }
 
+// A number above `most` that names no command: meant as the count, and
+// too large for it. Run as an identifier it would measure nothing and leave
+// the count at its default without a word; 40001, frequency, is a command.
+bool CountTooLarge(const std::string& word, unsigned most) {
+    unsigned long value = 0, id = 0;
+    if (!AllDigits(word) || ReadDecimal(word, most, value)) return false;
+    return !(ReadDecimal(word, 65535, id) && MenuCommand(static_cast<unsigned>(id)));
+}
+
 std::string CountError(const Option& option, const std::string& word) {
     return Format(Tr("zentorik: %s count '%s' is not a decimal number from 1 to %u"), option.name + 2,
                   ShownWord(word).c_str(), option.most);
@@ -78,13 +87,16 @@ std::string ReadOptionValue(const std::vector<std::string>& words, size_t& i, co
                 value.word = words[i].substr(std::string(option.name).size() + 1);
                 if (!ParseCount(value.word, option.most, value.count)) return CountError(option, value.word);
             } else {
-                // The next word is the count only when it is one. Any other
-                // word is what it would be without the option: a command
-                // (40001 is frequency, 0 an identifier bound to nothing) or
-                // an option.
+                // The next word is the count only when it is one. A number
+                // above the count's bound that names no command is a count
+                // too large; any other word is what it would be without the
+                // option: a command (40001 is frequency, 0 an identifier
+                // bound to nothing) or an option.
                 value.count = option.fallback;
                 if (i + 1 < words.size() && ParseCount(words[i + 1], option.most, value.count))
                     value.word = words[++i];
+                else if (i + 1 < words.size() && CountTooLarge(words[i + 1], option.most))
+                    return CountError(option, words[i + 1]);
             }
             break;
         case ValueKind::Word: {
@@ -179,15 +191,23 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
         return fail(Format(Tr("zentorik: option '--raw' cannot be combined with '--format %s', whose "
                               "text is UTF-8"),
                            FormatName(args.format)));
-    // --info alone (with --cpu, --json or --format at most) describes the
-    // machine and exits; with commands, or with what only a run means
+    // --info alone (with --cpu, --json or --format text or json at most)
+    // describes the machine and exits; with commands, or with what only a run means
     // (--repeat, --precise, --summary), it opens the run.
     if (help)
         args.action = Action::Help;
     else if (version)
         args.action = Action::Version;
-    else if (info && args.commands.empty() && !runAsked)
+    else if (info && args.commands.empty() && !runAsked) {
+        // The machine's description has a text and a JSON form only: a
+        // table of rows or an exposition of it would be the text under
+        // another name, which a spreadsheet or node_exporter cannot read.
+        if (args.format == OutputFormat::Csv || args.format == OutputFormat::Prometheus)
+            return fail(Format(Tr("zentorik: option '--info' alone is written as text or json, not as "
+                                  "'--format %s'"),
+                               FormatName(args.format)));
         args.action = Action::Info;
+    }
     else if (args.commands.empty()) {
         for (size_t i = 0; i < kCommandCount; ++i) args.commands.push_back(&kCommandTable[i]);
         // The main job tells the truth by default: the designed readings of

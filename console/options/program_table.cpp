@@ -166,7 +166,14 @@ or
 the description comes first and the run follows; a JSON run opens with the
 same context record whether or not
 .B \-\-info
-is given.)roff",
+is given.
+Alone, the description is written as text or JSON only:
+.B \-\-info
+with
+.B "\-\-format csv"
+or
+.B "\-\-format prometheus"
+and no run is a wrong command line.)roff",
      8},
     {OptionId::Precise, "--precise", nullptr, ValueKind::OptionalCount, N_("K"), kMaxPrecise, kDefaultPrecise, nullptr,
      nullptr,
@@ -176,8 +183,9 @@ is given.)roff",
         "default %u) on a warm core, in ns and core clocks, with\n"
         "its spread. The next word is taken as K when it is a\n"
         "number from 1 to 10000, and as a command otherwise\n"
-        "(40001 after it is frequency, run with K = %u). With no\n"
-        "COMMAND the report comes anyway, with K = %u"),
+        "(40001 after it is frequency, run with K = %u); a\n"
+        "larger number that names no command is an error. With\n"
+        "no COMMAND the report comes anyway, with K = %u"),
      R"roff(After the blocks, write a table of careful figures beside the designed
 readings of the commands that ran (with
 .BR \-\-json ,
@@ -217,6 +225,10 @@ range) with
 = 21, and
 .B "\-\-precise 0"
 runs identifier 0, bound to nothing.
+A larger number that names no command, such as 10001, is a count out of
+range, refused as
+.B \-\-precise=10001
+is.
 To run an identifier from 1 to 10000 after it, write
 .B \-\-precise=\fIK\fR
 or put it after
@@ -228,7 +240,7 @@ or put it after
      N_("write in LANG, ru or en, whatever the locale says"),
      R"roff(Write in
 .I LANG
-(\fBru\fR or \fBen\fR) whatever the locale says; see
+(\fBru\fR or \fBen\fR, in capitals or not) whatever the locale says; see
 .BR LANGUAGE .)roff",
      7},
     {OptionId::Raw, "--raw", nullptr, ValueKind::None, nullptr, 0, 0, nullptr,

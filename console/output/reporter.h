@@ -54,8 +54,9 @@ public:
 };
 
 // The designed lines (in English where the run speaks it), each block after
-// a "CPU n:" line when `labelCpus`; the careful table and summary after them.
-std::unique_ptr<Reporter> TextReporter(bool labelCpus, bool english);
+// a "CPU n:" line when `labelCpus` (in ASCII under `raw`, among the designed
+// Windows-1251 bytes); the careful table and summary after them.
+std::unique_ptr<Reporter> TextReporter(bool labelCpus, bool english, bool raw = false);
 // JSON Lines: the context record, one record a block and careful figure, the
 // summary record.
 std::unique_ptr<Reporter> JsonReporter();

@@ -13,8 +13,8 @@
 
 namespace console {
 
-std::string BlockText(const Block& block, bool labelCpu, bool english) {
-    std::string text = labelCpu ? CpuLabel(block.cpu) + ":\n" : "";
+std::string BlockText(const Block& block, bool labelCpu, bool english, bool raw) {
+    std::string text = labelCpu ? CpuLabel(block.cpu, raw) + ":\n" : "";
     const std::vector<std::string> lines =
         english ? EnglishLines(block.command, block.lines, block.values, SpreadOf(block, 0)) : block.lines;
     for (const std::string& line : lines) text += line + "\n";
@@ -108,11 +108,11 @@ namespace {
 
 class Text : public Reporter {
 public:
-    Text(bool labelCpus, bool english) : labelCpus_(labelCpus), english_(english) {}
+    Text(bool labelCpus, bool english, bool raw) : labelCpus_(labelCpus), english_(english), raw_(raw) {}
     std::string Opening(const MachineInfo& info, const std::string&, bool infoAsked, bool) override {
         return infoAsked ? InfoText(info) + "\n" : "";
     }
-    std::string BlockTaken(const Block& block) override { return BlockText(block, labelCpus_, english_); }
+    std::string BlockTaken(const Block& block) override { return BlockText(block, labelCpus_, english_, raw_); }
     std::string End(const RunEnd& end) override {
         std::string out;
         if (end.facts.precise && !end.careful.empty())
@@ -132,13 +132,13 @@ private:
                       end.counterMHz, end.coreMHz);
     }
 
-    bool labelCpus_, english_;
+    bool labelCpus_, english_, raw_;
 };
 
 }  // namespace
 
-std::unique_ptr<Reporter> TextReporter(bool labelCpus, bool english) {
-    return std::make_unique<Text>(labelCpus, english);
+std::unique_ptr<Reporter> TextReporter(bool labelCpus, bool english, bool raw) {
+    return std::make_unique<Text>(labelCpus, english, raw);
 }
 
 }  // namespace console

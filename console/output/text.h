@@ -12,8 +12,9 @@
 namespace console {
 
 // The block as it is written out, newlines included: its lines (in English
-// when `english`, i18n/english.h), after a "CPU n:" line when `labelCpu`.
-std::string BlockText(const Block& block, bool labelCpu, bool english);
+// when `english`, i18n/english.h), after a "CPU n:" line when `labelCpu`,
+// in ASCII among the designed bytes of `raw` lines.
+std::string BlockText(const Block& block, bool labelCpu, bool english, bool raw = false);
 
 // The rows as one table after a line that says how they were made; with
 // labelled CPUs each quantity says its CPU. A figure that did not run clean

@@ -63,7 +63,7 @@ std::unique_ptr<Reporter> ReporterFor(const Arguments& args) {
         case OutputFormat::Prometheus:
             return PrometheusReporter();
     }
-    return TextReporter(args.cpusGiven, CurrentLanguage() == Language::English && !args.raw);
+    return TextReporter(args.cpusGiven, CurrentLanguage() == Language::English && !args.raw, args.raw);
 }
 
 namespace {

@@ -79,7 +79,6 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{{"--precise", "1"}, kAll, false, 1, false, false, 1},
         Accepted{{"--precise", "0010000", "mips"}, {"mips"}, false, 1, false, false, 10000},
         Accepted{{"--precise", "40001"}, {"frequency"}, false, 1, false, false, 21},
-        Accepted{{"--precise", "10001", "takt"}, {"", "takt"}, false, 1, false, false, 21},
         Accepted{{"--precise", "0", "takt"}, {"", "takt"}, false, 1, false, false, 21},
         Accepted{{"--precise", "--", "5"}, {""}, false, 1, false, false, 21},
         Accepted{{"--precise", "--summary"}, kAll, false, 1, false, true, 21},
@@ -134,6 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Rejected{{"--precise=-1"}, "-1"}, Rejected{{"--precise=99999999999999999999"}, "99999999999999999999"},
                       Rejected{{"--Precise"}, "--Precise"}, Rejected{{"--precise3"}, "--precise3"},
                       // a bare --precise leaves a word outside K's range to be a command
+                      // (40001, 0 and takt are, above), but a number above 10000 that
+                      // names none is a count too large
+                      Rejected{{"--precise", "10001", "takt"}, "10001"}, Rejected{{"--precise", "65535"}, "65535"},
+                      Rejected{{"--precise", "040000"}, "040000"}, Rejected{{"--precise", "65536"}, "65536"},
                       Rejected{{"--precise", "99999999999"}, "99999999999"},
                       Rejected{{"--precise", "-5"}, "-5"},
                       Rejected{{"--cpu"}, "--cpu"}, Rejected{{"--cpus=0"}, "--cpus=0"},
@@ -142,6 +145,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Rejected{{"--format=Json"}, "Json"}, Rejected{{"--format="}, ""},
                       Rejected{{"--raw", "--format", "csv"}, "--raw"},
                       Rejected{{"--format=prometheus", "--raw"}, "--raw"}));
+
+// A count too large after a bare --precise is refused in the words of the
+// joined form's.
+TEST(Precise, ACountTooLargeIsRefusedAsTheJoinedFormIs) {
+    const console::Arguments spaced = console::ParseArguments({"--precise", "10001", "takt"});
+    const console::Arguments joined = console::ParseArguments({"--precise=10001", "takt"});
+    ASSERT_EQ(spaced.action, Action::Error);
+    EXPECT_EQ(spaced.error, joined.error);
+    EXPECT_NE(spaced.error.find("from 1 to 10000"), std::string::npos) << spaced.error;
+}
 
 // --json and --format json are one choice; the last of them wins; --info with
 // commands opens the run instead of replacing it.
@@ -165,7 +178,17 @@ TEST(Format, TheLastChoiceWinsAndJsonIsOneOfThem) {
     }
     EXPECT_EQ(console::ParseArguments({"--info"}).action, Action::Info);
     EXPECT_EQ(console::ParseArguments({"--info", "--json"}).action, Action::Info);
-    EXPECT_EQ(console::ParseArguments({"--info", "--cpu=0", "--format", "csv"}).action, Action::Info);
+    EXPECT_EQ(console::ParseArguments({"--info", "--cpu=0", "--format", "json"}).action, Action::Info);
+    EXPECT_EQ(console::ParseArguments({"--format=text", "--info"}).action, Action::Info);
+    // The description alone is text or JSON: csv and prometheus would be the
+    // text under their names.
+    for (const char* format : {"csv", "prometheus"}) {
+        console::Arguments args = console::ParseArguments({"--info", "--cpu=0", "--format", format});
+        EXPECT_EQ(args.action, Action::Error) << format;
+        EXPECT_NE(args.error.find(std::string("'--format ") + format + "'"), std::string::npos) << args.error;
+        EXPECT_NE(args.error.find("text or json"), std::string::npos) << args.error;
+        EXPECT_EQ(args.error.find('\n'), std::string::npos) << args.error;
+    }
     for (const Words& words : {Words{"--info", "takt"}, Words{"mips", "--info", "--format=csv"}}) {
         console::Arguments args = console::ParseArguments(words);
         EXPECT_EQ(args.action, Action::Run) << args.error;

@@ -52,6 +52,18 @@ expect "nothing for the count in --precise=" "" zentorik --precise=
 expect "a list's word by its start in --cpu=" "--cpu=one-per-core" zentorik --cpu=o
 expect "the formats after --format" "text json csv prometheus" zentorik --format ""
 expect "a format by its start in --format=" "--format=csv" zentorik --format=c
+expect "the languages in --lang=" "--lang=ru --lang=en" zentorik --lang=
+# Bash splits a word at "=" (it is in COMP_WORDBREAKS by default): typing
+# "--format=c" gives the words "--format", "=" and "c", and what is offered
+# replaces the value alone.
+expect "the formats after a split --format=" "text json csv prometheus" zentorik --format =
+expect "a format by its start after a split --format=" "csv" zentorik takt --format = c
+expect "the languages after a split --lang=" "ru en" zentorik --lang =
+expect "the list's words after a split --cpu=" "all one-per-core performance efficiency" zentorik --cpu =
+expect "a list's word by its start after a split --cpu=" "one-per-core" zentorik --cpu = o
+expect "nothing for the count after a split --repeat=" "" zentorik --repeat =
+expect "nothing for the count after a split --precise=" "" zentorik --precise =
+expect "names after a split --lang=ru" "$help_names compare" zentorik --lang = ru ""
 expect "after --, names only" "" zentorik -- --
 expect "after --, names" "frequency flops" zentorik -- f
 compare_help=$("$zentorik" --lang en compare --help)
@@ -60,6 +72,11 @@ compare_options=$(sed -n '/^Options:/,/^$/p' <<<"$compare_help" | grep -o -- ' -
 expect "every option form compare's help lists" "$compare_options --" zentorik compare -
 expect "compare's formats" "text json csv markdown" zentorik compare --format ""
 expect "nothing for compare's level" "" zentorik compare --alpha ""
+expect "compare's formats after a split --format=" "text json csv markdown" zentorik compare --format =
+expect "compare's format by its start after a split --format=" "markdown" zentorik --lang = ru compare --format = m
+expect "compare's languages after a split --lang=" "ru en" zentorik compare --lang =
+expect "compare's languages in --lang=" "--lang=ru --lang=en" zentorik compare --lang=
+expect "nothing for compare's level after a split --alpha=" "" zentorik compare --alpha =
 scratch=$(mktemp -d)
 touch "$scratch/before.jsonl" "$scratch/after.jsonl"
 expect "compare's files" "$scratch/after.jsonl" zentorik --lang=ru compare "$scratch/before.jsonl" "$scratch/a"

@@ -57,14 +57,26 @@ INSTANTIATE_TEST_SUITE_P(
         List{"two_dashes", "1-2-3", {}, "'1-2-3'"},
         List{"space", "1, 2", {}, "' 2'"},
         List{"sign", "+1", {}, "'+1'"},
-        List{"hole", "4", {}, "CPU 4 is not"},
+        // A CPU outside the mask names the ones inside it to choose from.
+        List{"hole", "4", {}, "CPU 4 is not one this process may run on; it may run on CPUs 0-3,5-7"},
         List{"range_across_the_hole", "3-5", {}, "CPU 4 is not"},
-        List{"past_the_end", "8", {}, "CPU 8 is not"},
+        List{"past_the_end", "8", {}, "CPU 8 is not one this process may run on; it may run on CPUs 0-3,5-7"},
         List{"huge", "99999999999", {}, "'99999999999'"},
         List{"duplicate", "1,1", {}, "CPU 1 is listed twice"},
         List{"overlapping_ranges", "0-2,2-3", {}, "CPU 2 is listed twice"},
         List{"all_in_a_list", "all,1", {}, "'all'"},
         List{"control_byte", "1\n2", {}, "\\x0A"}),
     [](const ::testing::TestParamInfo<List>& info) { return std::string(info.param.label); });
+
+// A mask of one CPU names it alone; an empty one says so.
+TEST(CpuListNotAllowed, NamesTheOneCpuAllowedOrNone) {
+    std::vector<int> cpus;
+    std::string error;
+    EXPECT_FALSE(console::ParseCpuList("15", {3}, cpus, error));
+    EXPECT_NE(error.find("CPU 15 is not one this process may run on; it may run on CPU 3 only"), std::string::npos)
+        << error;
+    EXPECT_FALSE(console::ParseCpuList("0", {}, cpus, error));
+    EXPECT_NE(error.find("no CPU is allowed"), std::string::npos) << error;
+}
 
 }  // namespace

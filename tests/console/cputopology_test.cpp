@@ -470,6 +470,13 @@ TEST(CpuLabels, AreInTheLanguageOfTheRun) {
     console::SetLanguage(console::Language::Russian);
     console::SetCoreTypesOfRun(Machine({{kArrowLakePerformance, 0}, {kArrowLakeEfficiency, 0x10}}));
     EXPECT_EQ(console::CpuLabel(1), "Процессор 1 (энергоэффективное)");
+    // Among the Windows-1251 bytes of --raw the label stays ASCII.
+    EXPECT_EQ(console::CpuLabel(1, true), "CPU 1 (efficiency)");
+    console::Block block;
+    block.command = CommandNamed("takt");
+    block.lines = {"**** title ****"};
+    block.cpu = 1;
+    EXPECT_EQ(console::BlockText(block, true, false, true), "CPU 1 (efficiency):\n**** title ****\n");
     console::SetCoreTypesOfRun({});
     EXPECT_EQ(console::CpuLabel(3), "Процессор 3");
     console::SetLanguage(console::Language::English);

@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
     std::string out;
     if (scene == "text-ru" || scene == "text-en") out = Report(*console::TextReporter(true, english), run);
     else if (scene == "one-cpu") out = Report(*console::TextReporter(false, false), run, true);
-    else if (scene == "raw") out = Report(*console::TextReporter(true, false), run, false, true);
+    else if (scene == "raw") out = Report(*console::TextReporter(true, false, true), run, false, true);
     else if (scene == "json") out = Report(*console::JsonReporter(), run);
     else if (scene == "csv") out = Report(*console::CsvReporter(), run);
     else if (scene == "prometheus") out = Report(*console::PrometheusReporter(), run);

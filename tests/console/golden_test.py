@@ -21,7 +21,8 @@ import sys
 RU = {"LANG": "C"}  # a locale that names no language: the program's own Russian
 EN = {"LANG": "en_US.UTF-8"}
 
-# name, arguments, environment; each command line in both languages unless
+# name, arguments and, where the output names the CPUs the process may run
+# on, the affinity it is run with; each command line in both languages unless
 # it names one itself.
 PROGRAM_CASES = [
     ("help", ["--help"]),
@@ -39,6 +40,7 @@ PROGRAM_CASES = [
     ("repeat-sign", ["--repeat", "+3"]),
     ("precise-too-many", ["--precise=10001"]),
     ("precise-empty", ["--precise="]),
+    ("precise-spaced-too-many", ["--precise", "10001", "takt"]),
     ("format-missing", ["--format"]),
     ("format-unknown", ["--format", "xml"]),
     ("format-joined-unknown", ["--format=JSON"]),
@@ -50,9 +52,13 @@ PROGRAM_CASES = [
     ("cpu-backwards", ["--cpu", "3-1", "takt"]),
     ("cpu-twice", ["--cpu", "0,0", "takt"]),
     ("cpu-empty-item", ["--cpu", "0,,1", "takt"]),
-    ("cpu-not-allowed", ["--cpu", "9999", "takt"]),
+    ("cpu-not-allowed", ["--cpu", "9999", "takt"], {0, 1}),
+    ("cpu-not-allowed-one", ["--cpu", "1", "takt"], {0}),
     ("lang-missing", ["--lang"]),
     ("lang-unknown", ["--lang", "de"]),
+    ("lang-capitals", ["--lang=EN", "--bogus"]),
+    ("info-csv", ["--info", "--format", "csv"]),
+    ("info-prometheus", ["--info", "--format=prometheus"]),
     ("nothing-runs-json", ["--json", "0", "65535"]),
     ("nothing-runs-precise", ["--precise", "0"]),
     ("nothing-runs-quietly", ["0"]),
@@ -88,10 +94,11 @@ RENDER_SCENES = ["text-ru", "text-en", "raw", "one-cpu", "json", "csv", "prometh
                  "info-json", "context-ru", "context-en"]
 
 
-def run(argv, env, cwd):
+def run(argv, env, cwd, cpus=None):
     environment = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANGUAGE"}
     environment.update(env)
-    p = subprocess.run(argv, env=environment, cwd=cwd, capture_output=True, timeout=120)
+    pin = (lambda: os.sched_setaffinity(0, cpus)) if cpus else None
+    p = subprocess.run(argv, env=environment, cwd=cwd, capture_output=True, timeout=120, preexec_fn=pin)
     return (b"status: %d\n--- standard output\n" % p.returncode + p.stdout + b"\n--- standard error\n" + p.stderr)
 
 
@@ -102,12 +109,17 @@ def main():
         sys.exit(__doc__)
     zentorik, render, golden = (os.path.abspath(a) for a in args)
     recorded = {}
-    for name, argv in PROGRAM_CASES + compare_cases(golden):
+    skipped = []
+    for name, argv, *pinned in PROGRAM_CASES + compare_cases(golden):
+        cpus = pinned[0] if pinned else None
+        if cpus and not cpus <= os.sched_getaffinity(0):
+            skipped += [name + ".ru", name + ".en"]  # this machine does not let it run on those CPUs
+            continue
         for lang, env in (("ru", RU), ("en", EN)):
             # Paths as the test gives them would differ by checkout: the
             # program runs where the files are, and is given their names.
             argv = [os.path.basename(a) if a.startswith(golden) else a for a in argv]
-            recorded["%s.%s" % (name, lang)] = run([zentorik] + argv, env, golden)
+            recorded["%s.%s" % (name, lang)] = run([zentorik] + argv, env, golden, cpus)
     for scene in RENDER_SCENES:
         recorded["render-" + scene] = run([render, "run.jsonl", scene], RU, golden)
     expected_dir = os.path.join(golden, "expected")
@@ -115,7 +127,8 @@ def main():
     if record:
         os.makedirs(expected_dir, exist_ok=True)
         for name in os.listdir(expected_dir):
-            os.remove(os.path.join(expected_dir, name))
+            if name not in skipped:
+                os.remove(os.path.join(expected_dir, name))
     for name, got in sorted(recorded.items()):
         path = os.path.join(expected_dir, name)
         if record:
@@ -135,7 +148,9 @@ def main():
                                         "recorded/" + name, "now/" + name, lineterm="", n=2)
             print("\n".join(list(diff)[:60]))
     if not record:
-        stale = sorted(set(os.listdir(expected_dir)) - set(recorded))
+        stale = sorted(set(os.listdir(expected_dir)) - set(recorded) - set(skipped))
+        if skipped:
+            print("not run, the CPUs they are run on not allowed here: " + ", ".join(skipped))
         failed += [name + " (recorded, no longer produced)" for name in stale]
     if failed:
         print("differ from the recorded output: " + ", ".join(failed))

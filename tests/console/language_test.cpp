@@ -12,6 +12,7 @@
 
 #include "../../core/texts.h"
 #include "../../core/zentorik.h"
+#include "compare/command_line.h"
 #include "i18n/cp1251.h"
 #include "i18n/english.h"
 #include "i18n/language.h"
@@ -126,7 +127,10 @@ TEST(LanguageChoice, LangOptionOverTheEnvironment) {
         {{"takt"}, Language::English, Language::English, false},
         {{"--", "--lang=en"}, Language::Russian, Language::Russian, true},  // a command, unknown
         {{"--lang", "de"}, Language::Russian, Language::Russian, true},
-        {{"--lang=EN"}, Language::Russian, Language::Russian, true},
+        // A language's name in any case.
+        {{"--lang=EN"}, Language::Russian, Language::English, false},
+        {{"--lang", "EN", "takt"}, Language::Russian, Language::English, false},
+        {{"--lang", "Ru"}, Language::English, Language::Russian, false},
         {{"--lang="}, Language::English, Language::English, true},
         {{"--lang"}, Language::English, Language::English, true},
     };
@@ -137,6 +141,15 @@ TEST(LanguageChoice, LangOptionOverTheEnvironment) {
         for (const std::string& w : c.words) shown += w + " ";
         EXPECT_STREQ(Name(chosen), Name(c.expected)) << shown;
         EXPECT_EQ(console::ParseArguments(c.words).action == console::Action::Error, c.refused) << shown;
+        // compare reads --lang as the program does.
+        std::vector<std::string> compare = c.words;
+        if (!compare.empty() && compare.back() == "takt") compare.pop_back();
+        if (std::find(compare.begin(), compare.end(), "--") == compare.end()) {
+            compare.insert(compare.end(), {"before.jsonl", "after.jsonl"});
+            EXPECT_EQ(console::ParseCompareArguments(compare).action == console::CompareArguments::Action::Error,
+                      c.refused)
+                << "compare " << shown;
+        }
     }
 }
 

@@ -102,12 +102,19 @@ TEST(OptionTable, ACountIsTakenFromOneToItsBoundAndNoFurther) {
         for (std::string bad : {std::string("0"), std::to_string(option.most + 1ul), std::string("+1"), std::string("")})
             EXPECT_EQ(console::ParseArguments({joined + bad}).action, Action::Error) << option.name << " " << bad;
     }
-    // A bare optional count takes its fallback, and the next word only as a count.
+    // A bare optional count takes its fallback, and the next word only as a
+    // count; a number past the bound is a command where it names one (or is
+    // 0), and a count too large where it names none.
     const Option& precise = *console::OptionOfKind(ValueKind::OptionalCount);
-    console::Arguments bare = console::ParseArguments({precise.name, std::to_string(precise.most + 1ul)});
-    ASSERT_EQ(bare.action, Action::Run) << bare.error;
-    EXPECT_EQ(bare.precise, precise.fallback);
-    EXPECT_EQ(bare.commands.size(), 1u);
+    for (const char* next : {"40001", "0"}) {
+        console::Arguments bare = console::ParseArguments({precise.name, next});
+        ASSERT_EQ(bare.action, Action::Run) << next << ": " << bare.error;
+        EXPECT_EQ(bare.precise, precise.fallback) << next;
+        EXPECT_EQ(bare.commands.size(), 1u) << next;
+    }
+    console::Arguments tooLarge = console::ParseArguments({precise.name, std::to_string(precise.most + 1ul), "takt"});
+    EXPECT_EQ(tooLarge.action, Action::Error);
+    EXPECT_EQ(tooLarge.error, console::ParseArguments({std::string(precise.name) + "=" + std::to_string(precise.most + 1ul)}).error);
 }
 
 // compare's decimals: a level strictly between 0 and 1, a percentage from 0

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                              kNothingRan},
                       // careful figures of nothing: no table, and the note
                       Silent{{"--precise", "0"}, "", kNothingRan},
-                      Silent{{"--precise", "10001", "40003"}, "", kNothingRan}));
+                      Silent{{"--precise", "5", "40003"}, "", kNothingRan}));
 
 // A valued option given as two words and as one: the same run. (Each form
 // of every valued option is parsed in args_test.cpp; these are the two whose
