@@ -22,10 +22,14 @@ std::string BlockText(const Block& block, bool labelCpu, bool english, bool raw)
 }
 
 std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, bool labelCpus) {
+    // Rounds repeat every figure: past the first round a row needs its
+    // round to be told from the same figure of another round.
+    const bool rounds = std::any_of(rows.begin(), rows.end(), [](const PreciseRow& r) { return r.round > 1; });
+    constexpr int kColumns = 7;
     struct Cells {
-        std::string quantity, designed, precise, unit, clocks, spread;
+        std::string round, quantity, designed, precise, unit, clocks, spread;
     };
-    std::vector<Cells> table = {{Tr("quantity"), Tr("designed"), Tr("precise"), Tr("unit"),
+    std::vector<Cells> table = {{Tr("round"), Tr("quantity"), Tr("designed"), Tr("precise"), Tr("unit"),
                                  Tr("core clocks"), Tr("spread")}};
     bool disturbed = false;
     for (const PreciseRow& row : rows) {
@@ -37,7 +41,8 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, b
         std::string cpu = labelCpus ? CpuLabel(row.cpu) + " " : "";
         // The core names each figure in English; the catalogs hold every name
         // core/precise.cpp gives (the catalogs' test reads them there).
-        Cells cells{cpu + row.command->name + ": " + Tr(f.quantity), number(row.designed, d),
+        Cells cells{row.round ? std::to_string(row.round) : std::string("-"),
+                    cpu + row.command->name + ": " + Tr(f.quantity), number(row.designed, d),
                     number(f.value, d), Tr(f.unit), number(f.coreClocks, 2),
                     number(f.spreadPercent, 2) + " %"};
         if (!RanClean(f.runs, f.cleanRuns)) {
@@ -49,22 +54,24 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, b
     }
     const auto width = TextWidth;
     auto pad = [&](const std::string& s, size_t w) { return std::string(w - width(s), ' '); };
-    size_t widths[6] = {};
+    size_t widths[kColumns] = {};
     for (const Cells& c : table) {
-        const std::string* cells[6] = {&c.quantity, &c.designed, &c.precise, &c.unit, &c.clocks, &c.spread};
-        for (int i = 0; i < 6; ++i) widths[i] = std::max(widths[i], width(*cells[i]));
+        const std::string* cells[kColumns] = {&c.round, &c.quantity, &c.designed, &c.precise,
+                                              &c.unit,  &c.clocks,   &c.spread};
+        for (int i = 0; i < kColumns; ++i) widths[i] = std::max(widths[i], width(*cells[i]));
     }
     std::string out = Format(Tr("Precise figures: each pair run %u times on a warm core between two "
                                 "chains of ADDs that give the run's core clocks, the median of the "
                                 "runs\n"),
                              repeats);
     for (const Cells& c : table) {
-        out += c.quantity + pad(c.quantity, widths[0]);
-        out += "  " + pad(c.designed, widths[1]) + c.designed;
-        out += "  " + pad(c.precise, widths[2]) + c.precise;
-        out += "  " + c.unit + pad(c.unit, widths[3]);
-        out += "  " + pad(c.clocks, widths[4]) + c.clocks;
-        out += "  " + pad(c.spread, widths[5]) + c.spread + "\n";
+        if (rounds) out += pad(c.round, widths[0]) + c.round + "  ";
+        out += c.quantity + pad(c.quantity, widths[1]);
+        out += "  " + pad(c.designed, widths[2]) + c.designed;
+        out += "  " + pad(c.precise, widths[3]) + c.precise;
+        out += "  " + c.unit + pad(c.unit, widths[4]);
+        out += "  " + pad(c.clocks, widths[5]) + c.clocks;
+        out += "  " + pad(c.spread, widths[6]) + c.spread + "\n";
     }
     if (disturbed)
         out += Tr("disturbed: the system let another process into most of the figure's runs in "

@@ -17,8 +17,9 @@ namespace console {
 std::string BlockText(const Block& block, bool labelCpu, bool english, bool raw = false);
 
 // The rows as one table after a line that says how they were made; with
-// labelled CPUs each quantity says its CPU. A figure that did not run clean
-// reads "disturbed", and a line under the table says what that means.
+// labelled CPUs each quantity says its CPU; rows from more than one round
+// open with a round column. A figure that did not run clean reads
+// "disturbed", and a line under the table says what that means.
 std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, bool labelCpus = false);
 
 // A table, one row per value line; with labelled CPUs it has a cpu column.

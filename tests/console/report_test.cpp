@@ -202,6 +202,46 @@ TEST(PreciseText, AWithheldFigureReadsDisturbedAndIsExplainedOnce) {
     }
 }
 
+// Every round repeats every figure: rows from more than one round open with
+// their round, right-aligned under a "round" header, in the run's language;
+// a run of one round has no such column.
+TEST(PreciseText, RowsOfSeveralRoundsSayTheirRound) {
+    PreciseFigure latency{"OR AL, BL latency", &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns", 0.9996, 0.07, 21, 21};
+    const Command* asmSuite = CommandNamed("or-asm");
+    auto rows = [&](std::vector<size_t> rounds) {
+        std::vector<console::PreciseRow> out;
+        for (size_t round : rounds) out.push_back({asmSuite, 0.0252, latency, 1, round, 21});
+        return out;
+    };
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            out.push_back(text.substr(at, end - at));
+        return out;
+    };
+    const std::string row = "CPU 1 or-asm: OR AL, BL latency    0.0252   0.2211  ns           1.00  0.07 %";
+    const std::string header = "quantity                         designed  precise  unit  core clocks  spread";
+    struct Case {
+        std::vector<size_t> rounds;
+        std::vector<std::string> table;  // the lines under the sentence
+    } cases[] = {
+        {{1}, {header, row}},
+        {{1, 1}, {header, row, row}},
+        {{1, 2, 10}, {"round  " + header, "    1  " + row, "    2  " + row, "   10  " + row}},
+        {{2}, {"round  " + header, "    2  " + row}},
+    };
+    console::SetLanguage(console::Language::English);
+    for (const Case& c : cases) {
+        std::vector<std::string> got = lines(console::PreciseText(rows(c.rounds), 21, true));
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.end()), c.table) << c.rounds.size();
+    }
+    console::SetLanguage(console::Language::Russian);
+    const std::string russian = console::PreciseText(rows({1, 2}), 21, true);
+    console::SetLanguage(console::Language::English);
+    EXPECT_EQ(lines(russian).at(1).rfind("круг  величина", 0), 0u) << russian;
+}
+
 // What each format makes of a run, in the order the run hands it over: the
 // opening, each block as it is taken, the end.
 TEST(Reporters, EachFormatWritesWhatItsReaderExpectsWhenItExpectsIt) {
