@@ -8,9 +8,11 @@
 
 namespace console {
 
+// A fleet's parsers read the columns by position: a new column goes at the
+// end, never between the old ones.
 std::string CsvHeader() {
     return CsvRow({"type", "round", "cpu", "id", "name", "line", "label", "value", "unit", "clamped",
-                "spread", "k", "quantity", "core_clocks", "spread_percent", "clean"});
+                "spread", "k", "quantity", "core_clocks", "spread_percent", "clean", "designed"});
 }
 
 std::string BlockCsv(const Block& block) {
@@ -20,7 +22,7 @@ std::string BlockCsv(const Block& block) {
     for (const Reading& r : ReadingsOf(block))
         out += CsvRow({"block", RoundCell(block.round), CpuCell(block.cpu), id, name, std::to_string(r.line + 1),
                        r.what.label, CsvNumber(r.value), r.what.unit, r.clamped ? "true" : "false",
-                       CsvNumber(r.spread), "", "", "", "", ""});
+                       CsvNumber(r.spread), "", "", "", "", "", ""});
     return out;
 }
 
@@ -33,7 +35,8 @@ std::string PreciseCsv(const PreciseRow& row) {
                 line >= 0 ? ValueLineLabel(*row.command, static_cast<size_t>(line)) : "",
                 CsvNumber(f.value), f.unit, "", "", std::to_string(row.repeats), f.quantity,
                 CsvNumber(f.coreClocks), CsvNumber(f.spreadPercent),
-                RanClean(f.runs, f.cleanRuns) ? "true" : "false"});
+                RanClean(f.runs, f.cleanRuns) ? "true" : "false",
+                line >= 0 ? CsvNumber(row.designed) : ""});
 }
 
 

@@ -177,7 +177,7 @@ class FixedRun(unittest.TestCase):
         self.assertEqual((row["quantity"], row["value"], row["core_clocks"]), (withheld[0]["quantity"], "", ""))
         clean = {s.labels["quantity"]: s.value for s in self.families["zentorik_precise_clean"].samples}
         self.assertEqual(clean[withheld[0]["quantity"]], 0)
-        self.assertEqual(sorted(clean.values()), [0, 1, 1, 1, 1])
+        self.assertEqual(sorted(clean.values()), [0, 1, 1, 1, 1, 1])
 
     def test_each_help_line_says_its_unit_in_words_a_reader_can_read(self):
         # A figure per core clock is an instruction count, which its name's
@@ -209,6 +209,32 @@ class FixedRun(unittest.TestCase):
         spread = [r for r in self.csv if r["spread"]]
         self.assertEqual([(r["name"], float(r["spread"])) for r in spread], [("core-clock", 10.39707196101881)])
         self.assertEqual({r["k"] for r in self.csv if r["type"] == "precise"}, {"21"})
+
+    def test_a_careful_row_ends_in_the_designed_reading_it_stands_beside(self):
+        # The columns a fleet reads by position stay where they were; the
+        # designed reading comes after them, empty where JSON has none to give.
+        header = next(csv.reader(io.StringIO(output("csv", program=RENDER), newline="")))
+        self.assertEqual(header, ["type", "round", "cpu", "id", "name", "line", "label", "value", "unit", "clamped",
+                                  "spread", "k", "quantity", "core_clocks", "spread_percent", "clean", "designed"])
+        designed = {(r["round"], r["cpu"], r["name"], r["quantity"]): r["designed"] if r["line"] is not None else None
+                    for r in self.json if r["type"] == "precise"}
+        got = {}
+        for row in self.csv:
+            if row["type"] == "block":
+                self.assertEqual(row["designed"], "", row)
+                continue
+            key = (int(row["round"]), int(row["cpu"]), row["name"], row["quantity"])
+            got[key] = float(row["designed"]) if row["designed"] else None
+        self.assertEqual(got.keys(), designed.keys())
+        for key, value in designed.items():
+            self.assertTrue(same(value, got[key]), (key, value, got[key]))
+        # beside a value line: a reading of 0 is a cell, the clamped rate
+        # (null in JSON) an empty one, and so is a figure beside no line
+        cells = {(r["name"], r["quantity"]): r["designed"] for r in self.csv if r["type"] == "precise"}
+        self.assertEqual(cells[("or-asm", "OR AL, BL latency")], "0")
+        self.assertEqual(cells[("or-asm", "OR [v], 0xAAAA throughput, 16 dwords")], "0.00125")
+        self.assertEqual(cells[("mips", "ADD/SUB chain")], "")
+        self.assertEqual(cells[("frequency", "core clock")], "")
 
     def test_cells_with_a_quote_a_comma_and_a_line_break_read_back_whole(self):
         # RFC 4180: such a cell is quoted and its quotes doubled; Python's csv

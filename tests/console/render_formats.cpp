@@ -2,7 +2,8 @@
 // its command line (json, csv or prometheus), so that a test can read the
 // same values back through each format's own parser. The values are the
 // ones a real machine rarely gives: clamped readings, an infinite rate, a
-// figure beside no value line, a reading that is not a number, a careful
+// figure beside no value line or beside a clamped one, a reading that is
+// not a number, a careful
 // figure withheld because most of its runs were disturbed.
 #include <cmath>
 #include <cstdio>
@@ -73,6 +74,9 @@ std::vector<console::PreciseRow> Rows() {
     rows.push_back({CommandNamed("or-asm"), 1.25e-3, withheld, 0, 1, 21});
     rows.push_back({CommandNamed("frequency"), std::nan(""), clock, 0, 1, 21});
     rows.push_back({CommandNamed("mips"), std::nan(""), perClock, 3, 1, 21});
+    // Beside a value line whose designed reading is the clamped rate.
+    PreciseFigure chain{"ADD/SUB chain", &kMipsLine, Reference::OnePerClock, 4300.5, "MIPS", 1.0, 0.2, 21, 21};
+    rows.push_back({CommandNamed("mips"), kInf, chain, 0, 1, 21});
     PreciseFigure odd{"OR \"AL\", BL,\r\nlatency", &kOddLine, Reference::OneCoreClock, 0.25, "ns", 1.0, 0.5, 21, 21};
     rows.push_back({&kOddCommand, 0.5, odd, 0, 1, 21});
     return rows;
