@@ -22,7 +22,8 @@ class CpuSharing {
 public:
     // The run comes to `cpu` (-1: it ends) at `now`, in seconds.
     void MoveTo(int cpu, double now);
-    // The same with the CPUs' times as /proc gave them.
+    // The two halves of a move, given the times /proc read for the CPU the
+    // run leaves and for the one it comes to.
     void Leave(double now, const CpuTime& times);
     void Arrive(int cpu, double now, const CpuTime& times);
     // A measurement ran on the CPU the run is on.
