@@ -123,8 +123,11 @@ public:
         }
         progress_.Clear();
         sharing_.MoveTo(-1, Now());
+        // The warnings after the results, never between the blocks and the
+        // careful table or the summary where a terminal shows both streams.
+        const bool ended = WriteEnd();
         Say(sharing_.Warning() + clamped_.Warning());
-        if (!WriteEnd()) return 1;
+        if (!ended) return 1;
         if (Interruption()) {
             Say(undone_.Note(done_, total_) + "\n");
             return 130;
@@ -164,6 +167,7 @@ private:
         const CounterMark first = MarkCounter();
         command->run();
         const CounterMark last = MarkCounter();
+        sharing_.Measured();
         if (command->intervals > 0) counterRates_.push_back(CounterMHzBetween(first, last));
         timeLeft_.Record(position, Now() - start);
         NoteUncleanPairs(progress_, command->name, PairsSoFar().unclean - uncleanBefore);

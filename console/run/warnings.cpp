@@ -11,14 +11,25 @@ double OtherWork(const CpuTime& before, const CpuTime& after) {
 }
 
 void CpuSharing::MoveTo(int cpu, double now) {
-    if (watched_ >= 0) {
-        const double other = OtherWork(cpuTime_, ReadCpuTime(watched_));
+    if (watched_ >= 0) Leave(now, ReadCpuTime(watched_));
+    if (cpu >= 0) Arrive(cpu, now, ReadCpuTime(cpu));
+}
+
+void CpuSharing::Leave(double now, const CpuTime& times) {
+    if (watched_ >= 0 && measured_) {
+        const double other = OtherWork(cpuTime_, times);
         const double share = other / std::max(now - since_, 1e-3);
         // Below a tenth of a second the kernel's ticks cannot tell.
         if (other >= 0.1 && share > worstShare_) worstShare_ = share, worstCpu_ = watched_;
     }
+    watched_ = -1;
+    measured_ = false;
+}
+
+void CpuSharing::Arrive(int cpu, double now, const CpuTime& times) {
     watched_ = cpu;
-    if (cpu >= 0) cpuTime_ = ReadCpuTime(cpu);
+    measured_ = false;
+    cpuTime_ = times;
     since_ = now;
 }
 
@@ -30,9 +41,19 @@ std::string CpuSharing::Warning() const {
                   worstCpu_, 100.0 * std::min(worstShare_, 1.0));
 }
 
+namespace {
+
+// The value lines whose clamped reading is the expected one: the statement
+// x = 0xF0F0 | 0x0A0A is folded to a store of a constant when the program is
+// built, so its loop and the baseline's do the same work and differ by 0.
+bool ClampExpected(const ValueLine* line) { return line == &kFoldedLine; }
+
+}  // namespace
+
 void ClampedReadings::Note(const Block& block) {
     for (size_t line = 0; line < block.values.size() && line < block.command->LineCount(); ++line)
-        if (block.values[line] == ClampedReading(*block.command->lines[line])) {
+        if (!ClampExpected(block.command->lines[line]) &&
+            block.values[line] == ClampedReading(*block.command->lines[line])) {
             const std::string label = ValueLineLabel(*block.command, line);
             if (labels_.find(label) == std::string::npos) labels_ += (labels_.empty() ? "" : ", ") + label;
         }

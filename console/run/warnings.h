@@ -1,5 +1,6 @@
-// What a run warns of once, on standard error after its blocks: a CPU it
-// shared with other work, and designed readings the method could not
+// What a run warns of once, on standard error after its results (the
+// careful table and the summary included, so a terminal shows them whole): a
+// CPU it shared with other work, and designed readings the method could not
 // resolve. Standard error, so the results themselves stay as designed.
 #pragma once
 
@@ -14,23 +15,32 @@ namespace console {
 // not its own, in seconds (never below 0).
 double OtherWork(const CpuTime& before, const CpuTime& after);
 
-// How much of its CPU the run shared with other work, for each CPU it ran
-// on: read from /proc when the run comes to the CPU and leaves it.
+// How much of its CPU the run shared with other work, for each CPU it
+// measured on: read from /proc when the run comes to the CPU and leaves it.
+// A stay on a CPU that measured nothing has no reading to spoil.
 class CpuSharing {
 public:
     // The run comes to `cpu` (-1: it ends) at `now`, in seconds.
     void MoveTo(int cpu, double now);
+    // The two halves of a move, given the times /proc read for the CPU the
+    // run leaves and for the one it comes to.
+    void Leave(double now, const CpuTime& times);
+    void Arrive(int cpu, double now, const CpuTime& times);
+    // A measurement ran on the CPU the run is on.
+    void Measured() { measured_ = true; }
     // The warning for the most shared CPU, newline included, or "".
     std::string Warning() const;
 
 private:
     int watched_ = -1, worstCpu_ = -1;
+    bool measured_ = false;
     CpuTime cpuTime_;
     double since_ = 0, worstShare_ = 0;
 };
 
 // The designed readings the method could not resolve: their difference
-// clamped (0 ns, or an infinite rate).
+// clamped (0 ns, or an infinite rate). A line whose 0 is what it measures
+// (a statement the compiler folds to a constant) is not one of them.
 class ClampedReadings {
 public:
     void Note(const Block& block);

@@ -61,7 +61,9 @@ TEST(Pinning, EachListedCpuInTurnEveryBlockLabelled) {
     const std::string high = std::to_string(own.back()), low = std::to_string(own[own.size() - 2]);
     RunResult r = RunZentorik({"--cpu", high + "," + low, "--repeat", "2", "--summary", "takt"});
     ASSERT_EQ(r.status, 0) << r.err;
-    if (!WindowsConsole()) EXPECT_EQ(r.cpusAllowedAtExit, low);
+    if (!WindowsConsole()) {
+        EXPECT_EQ(r.cpusAllowedAtExit, low);
+    }
     const std::string label = "CPU " + high + ":", other = "CPU " + low + ":";
     EXPECT_EQ(LinesStartingWith(r.out, "CPU "),
               (std::vector<std::string>{label, label, other, other}));
@@ -89,12 +91,16 @@ TEST(Pinning, InfoReportsThePinAsTheKernelSeesIt) {
               (std::vector<std::string>{"measurement CPU         CPU " + cpu +
                                         ", pinned (" + CpusAllowedName() + " " + cpu +
                                         ", running on " + cpu + ")"}));
-    if (!WindowsConsole()) EXPECT_EQ(r.cpusAllowedAtExit, cpu);
+    if (!WindowsConsole()) {
+        EXPECT_EQ(r.cpusAllowedAtExit, cpu);
+    }
 }
 
 // Another process busy on the run's CPU all the while: the run says so on
-// standard error, once, naming the CPU; its results stay as they are.
-TEST(Pinning, OtherWorkOnTheCpuIsWarnedOf) {
+// standard error, once, naming the CPU, after its results (the summary
+// included), so that a terminal showing both streams shows the results whole;
+// the results stay as they are.
+TEST(Pinning, OtherWorkOnTheCpuIsWarnedOfAfterTheResults) {
     const int cpu = OwnCpus().back();
     pid_t spinner = fork();
     ASSERT_GE(spinner, 0);
@@ -106,15 +112,35 @@ TEST(Pinning, OtherWorkOnTheCpuIsWarnedOf) {
         for (volatile unsigned long n = 0;; ++n) {
         }
     }
-    RunResult r = RunZentorik({"--cpu", std::to_string(cpu), "takt", "takt"});
-    kill(spinner, SIGKILL);
-    waitpid(spinner, nullptr, 0);
-    ASSERT_EQ(r.status, 0) << r.err;
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reaper{spinner};
     const std::string warning = "zentorik: warning: CPU " + std::to_string(cpu) + " was busy with other work";
-    const size_t at = r.context.find(warning);
-    EXPECT_NE(at, std::string::npos) << r.context;
-    EXPECT_EQ(r.context.find(warning, at + 1), std::string::npos) << "warned twice: " << r.context;
-    EXPECT_EQ(r.out.find("warning"), std::string::npos);
+    for (bool oneStream : {false, true}) {
+        SCOPED_TRACE(oneStream ? "standard error into standard output" : "two streams");
+        RunOptions options;
+        options.stderrWithStdout = oneStream;
+        RunResult r = RunZentorik({"--cpu", std::to_string(cpu), "--summary", "takt", "takt"}, options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        if (!oneStream) {
+            const size_t at = r.context.find(warning);
+            EXPECT_NE(at, std::string::npos) << r.context;
+            EXPECT_EQ(r.context.find(warning, at + 1), std::string::npos) << "warned twice: " << r.context;
+            EXPECT_EQ(r.out.find("warning"), std::string::npos);
+            continue;
+        }
+        // The summary's row is the last line of the results; the warning
+        // is the last line of all.
+        const size_t row = r.out.rfind(" takt ");
+        const size_t last = r.out.rfind('\n', r.out.size() - 2) + 1;
+        ASSERT_NE(row, std::string::npos) << r.out;
+        EXPECT_LT(row, last) << r.out;
+        EXPECT_EQ(r.out.compare(last, warning.size(), warning), 0) << r.out;
+    }
 }
 
 }  // namespace

@@ -115,6 +115,8 @@ RunResult RunZentorik(const std::vector<std::string>& args, const RunOptions& op
             dup2(out[1], 1);
         if (options.stderrTerminal)
             dup2(terminalFar, 2);
+        else if (options.stderrWithStdout)
+            dup2(1, 2);
         else
             dup2(err[1], 2);
         signal(SIGPIPE, options.sigpipeIgnored ? SIG_IGN : SIG_DFL);

@@ -12,6 +12,9 @@ struct RunOptions {
     // the caller ignores it.
     bool sigpipeIgnored = false;
     bool stderrTerminal = false;    // standard error: a pseudo-terminal (read into `err`)
+    // Standard error into standard output's pipe, as a terminal shows both:
+    // `out` holds the two in the order they were written.
+    bool stderrWithStdout = false;
     // When above 0: `interruptSignal` (Ctrl-C's SIGINT unless set) is sent
     // once standard output holds this many lines, `interruptDelayMs` later.
     int interruptAfterLines = 0;

@@ -49,7 +49,7 @@ string(CONCAT ZENTORIK_RUNS_THE_CONSOLE
 # characters).
 string(CONCAT ZENTORIK_NOT_ON_WINDOWS
        "*RealTimePolicy.*:*Interrupt*term*:Interrupt.ASignalIgnoredAtTheStartStaysIgnored"
-       ":*Progress.*:Pinning.OtherWorkOnTheCpuIsWarnedOf"
+       ":*Progress.*:Pinning.OtherWorkOnTheCpuIsWarnedOfAfterTheResults"
        ":*HostileArguments*very_long*:*HostileArguments*ten_thousand_then_bad")
 add_test(NAME console_tests_under_wine
          COMMAND ${ZENTORIK_HOST_CONSOLE_TESTS}
