@@ -144,9 +144,11 @@ class Schema(unittest.TestCase):
         for record in written:
             self.valid(record)
         self.assertEqual([r["type"] for r in written if r["type"] != "block"], ["context", "end"])
+        # Even where the signal came after the last block (a slow start, a
+        # busy machine), the run did not end on its own: it says so.
         self.assertIs(written[-1]["complete"], False)
-        self.assertLess(len(written) - 2, len(order), written)
-        # compare sees it for what it is, and says so in its own words.
+        # compare sees it for what it is, whether blocks are missing or only
+        # the end record tells.
         import tempfile
         with tempfile.TemporaryDirectory() as scratch:
             cut = os.path.join(scratch, "cut.jsonl")
