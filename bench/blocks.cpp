@@ -42,9 +42,9 @@ bool RunProgram(const std::string& binary, bool warm, size_t run, std::vector<Bl
         double now = Seconds();
         pending.append(buffer, static_cast<size_t>(n));
         for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-            // The context, careful figures and summary are records of other
-            // types: the readings are in the blocks alone. The context's
-            // moment starts the first block's time.
+            // The context, careful figures, summary and end are records of
+            // other types: the readings are in the blocks alone. The
+            // context's moment starts the first block's time.
             if (console::RecordType(pending.substr(0, end)) != "block") {
                 last = now;
                 continue;

@@ -63,6 +63,7 @@ public:
         if (kind == "block") return Block(record, error);
         if (kind == "precise") return Careful(record, error);
         if (kind == "summary") return true;  // the blocks' own readings, reduced: read from the blocks
+        if (kind == "end") return EndOfRun(record, error);
         return Fail(error, Format(Tr("a record of unknown type '%s'"), Shown(kind).c_str()));
     }
 
@@ -116,6 +117,19 @@ private:
             if (cpus->array.size() > 1) runs_.severalCpus = true;
         }
         runs_.contexts.push_back(record);
+        return true;
+    }
+
+    // The record that closes a run, where the version that wrote it writes
+    // one: a run a signal ended says so there, even where every block it
+    // announced was written and only careful figures are missing.
+    bool EndOfRun(const JsonValue& record, std::string& error) {
+        const JsonValue* complete = Field(record, "complete", JsonValue::Kind::Boolean);
+        if (!complete) return Fail(error, Tr("an end record that does not say whether the run completed"));
+        if (!Complete(error)) return false;
+        if (!complete->boolean)
+            return FailWhole(error, Tr("the run was interrupted: its end record says not everything asked for "
+                                       "was measured; compare complete runs"));
         return true;
     }
 

@@ -54,6 +54,7 @@ std::vector<LogicalCpu> ReadLogicalCpus(const std::vector<int>& cpus) {
 
 MachineInfo GatherInfo(const std::vector<int>& cpus) {
     MachineInfo info;
+    info.startedAt = WallClockSeconds();
     const CpuidLeaves leaves = ReadCpuid();
     info.cpu = DecodeCpuid(leaves);
     info.caches = DecodeCaches(leaves);

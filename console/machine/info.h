@@ -29,6 +29,9 @@ struct MachineInfo {
     std::vector<int> allowedCpus;  // the affinity mask at start
     std::string os, kernelRelease, kernelVersion, architecture;  // uname
     std::string host;  // the machine's name, "" where it has none
+    // When the reading of the machine began, in seconds since the epoch: a
+    // run's start, which begins with it; 0 where it was never read.
+    double startedAt = 0;
     double kernelCalibrationMHz = 0;  // 0: not found
     std::string kernelCalibrationSource;  // where it was read, or why not
     std::vector<Placement> placements;  // one per CPU measured on

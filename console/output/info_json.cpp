@@ -121,6 +121,8 @@ std::string InfoJson(const MachineInfo& info, const std::string& run) {
     // records apart when they are compared.
     out += ",\"host\":" + JsonString(info.host);
     out += ",\"bits\":" + std::to_string(sizeof(void*) * 8);
+    // And when: two runs of one build on one machine differ in it.
+    out += ",\"started_at\":" + (info.startedAt > 0 ? JsonNumber(info.startedAt) : "null");
     // What the processor is made of: its caches, features and the place of
     // each CPU in it.
     out += JsonTopology(info);

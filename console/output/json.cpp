@@ -141,10 +141,19 @@ bool ReadBlockJson(const std::string& line, Block& block) {
 
 namespace {
 
+// The record that closes a run: whether it ran to its end or a signal cut
+// it short, which the records before it cannot say.
+std::string EndJson(const RunFacts& facts) {
+    return "{\"type\":\"end\"" + JsonRoundAndCpu(0, -1) +
+           ",\"complete\":" + (facts.complete ? "true" : "false") +
+           ",\"ended_at\":" + JsonNumber(facts.endedAt) + ",\"seconds\":" + JsonNumber(facts.seconds) + "}";
+}
+
 class Json : public Reporter {
 public:
     // A run that measures nothing writes no records at all.
     std::string Opening(const MachineInfo& info, const std::string& run, bool, bool measures) override {
+        opened_ = measures;
         return measures ? InfoJson(info, run) + "\n" : "";
     }
     std::string BlockTaken(const Block& block) override { return BlockJson(block) + "\n"; }
@@ -152,8 +161,12 @@ public:
         std::string out;
         if (end.facts.precise)
             for (const PreciseRow& row : end.careful) out += PreciseJson(row) + "\n";
-        return end.summary ? out + SummaryJson(*end.summary) + "\n" : out;
+        if (end.summary) out += SummaryJson(*end.summary) + "\n";
+        return opened_ ? out + EndJson(end.facts) + "\n" : out;
     }
+
+private:
+    bool opened_ = false;
 };
 
 }  // namespace

@@ -39,7 +39,7 @@ std::string RunJson(const std::vector<const Command*>& commands, unsigned repeat
                     unsigned precise, bool summary);
 
 // The "type" of one JSON record as the console writes it ("context",
-// "block", "precise", "summary"), or empty for any other text.
+// "block", "precise", "summary", "end"), or empty for any other text.
 std::string RecordType(const std::string& line);
 
 // The command and the values back from one line BlockJson wrote (the lines

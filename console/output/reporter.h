@@ -58,7 +58,7 @@ public:
 // Windows-1251 bytes); the careful table and summary after them.
 std::unique_ptr<Reporter> TextReporter(bool labelCpus, bool english, bool raw = false);
 // JSON Lines: the context record, one record a block and careful figure, the
-// summary record.
+// summary record, and the end record that says whether the run completed.
 std::unique_ptr<Reporter> JsonReporter();
 // CSV, one row a value and careful figure after one header row; no summary:
 // a spreadsheet makes its own from the rows.

@@ -179,6 +179,12 @@ std::string MipsRun(int cpu, const std::vector<double>& mips, const std::string&
     return text;
 }
 
+// The record that closes a run, as the program writes it since it writes one.
+std::string End(bool complete) {
+    return std::string("{\"type\":\"end\",\"round\":null,\"cpu\":null,\"complete\":") +
+           (complete ? "true" : "false") + ",\"ended_at\":1798192338.46,\"seconds\":0.51}\n";
+}
+
 struct BadFile {
     const char* what;
     std::string text;
@@ -215,6 +221,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"an interrupted run before another",
                 Context(0, 2) + MipsBlock(1, 0, 1) + Context(0, 1) + MipsBlock(1, 0, 1),
                 ": the run was interrupted: 1 of its 2 blocks"},
+        // Every block written, but a signal came before the careful figures:
+        // only the end record tells.
+        BadFile{"a run its end record says was interrupted", MipsRun(0, {100, 101}) + End(false),
+                ": the run was interrupted: its end record says not everything asked for was measured"},
+        BadFile{"an interrupted run with its end record", Context(0, 3) + MipsBlock(1, 0, 1) + End(false),
+                ": the run was interrupted: 1 of its 3 blocks were written"},
+        BadFile{"an end record that does not say", MipsRun(0, {100}) + "{\"type\":\"end\",\"complete\":1}\n",
+                ":4: an end record that does not say whether the run completed"},
+        BadFile{"an end record before any context", End(true), ":1: a 'end' record before any context"},
         BadFile{"--info alone", "{\"type\":\"context\",\"schema\":1,\"run\":null}\n", ": holds no measurements"},
         // Numbers past any integer's range, which a cast would make undefined.
         BadFile{"a repeat count of 1e300",
@@ -239,6 +254,20 @@ TEST(CompareRecords, ReadsAWholeRunPoolingRoundsAndSkippingTheSummary) {
     EXPECT_EQ(runs.figures[1].unit, "ns");
     EXPECT_EQ(runs.figures[2].unit, "core clocks");
     EXPECT_EQ(runs.figures[2].source, console::Figure::Source::CarefulClocks);
+}
+
+// Files of the versions that write no end record read as before, beside
+// files that close each run with one; either way two runs in one file pool.
+TEST(CompareRecords, ReadRunsWithAndWithoutTheirEndRecord) {
+    const std::string run = MipsRun(0, {100, 101});
+    for (const std::string& text : {run + run, run + End(true) + run + End(true), run + run + End(true)}) {
+        console::RecordedRuns runs;
+        std::string error;
+        ASSERT_TRUE(console::ReadRecordedRuns("f", text, runs, error)) << error << "\n" << text;
+        EXPECT_EQ(runs.contexts.size(), 2u);
+        ASSERT_EQ(runs.figures.size(), 3u);
+        EXPECT_EQ(runs.figures[0].readings, (std::vector<double>{100, 101, 100, 101}));
+    }
 }
 
 // --- The command ----------------------------------------------------------

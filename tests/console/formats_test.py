@@ -84,11 +84,16 @@ class Schema(unittest.TestCase):
         kinds = [r["type"] for r in self.full]
         self.assertEqual(kinds[0], "context")
         self.assertEqual(kinds.count("context"), 1)
-        self.assertEqual(kinds[-1], "summary")
+        self.assertEqual(kinds[-2:], ["summary", "end"])
         self.assertEqual(kinds.count("block"), 7 * 2 * len(self.cpus))
         self.assertGreater(kinds.count("precise"), 0)
-        self.assertTrue(self.full[-1]["summary"])
-        context = self.full[0]
+        self.assertTrue(self.full[-2]["summary"])
+        context, end = self.full[0], self.full[-1]
+        # When the run began and ended, on the wall clock, and that it ran
+        # to its end.
+        self.assertTrue(end["complete"])
+        self.assertLess(abs(context["started_at"] - time.time()), 3600, context["started_at"])
+        self.assertLessEqual(context["started_at"] + end["seconds"], end["ended_at"])
         self.assertEqual(context["run"]["cpus"], self.cpus)
         self.assertEqual((context["run"]["repeat"], context["run"]["precise"]), (2, 21))
         self.assertEqual([p["cpu"] for p in context["measurement_cpus"]], self.cpus)
@@ -121,6 +126,37 @@ class Schema(unittest.TestCase):
         [context] = records(output("--info", "--json"))
         self.valid(context)
         self.assertIsNone(context["run"])
+        self.assertLess(abs(context["started_at"] - time.time()), 3600, context["started_at"])
+
+    def test_records_cut_short_by_sigterm_end_with_a_record_that_says_so(self):
+        order = ["frequency", "takt", "mips"]
+        child = subprocess.Popen([ZENTORIK, "--json"] + order, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 env=ENGLISH)
+        # A JSON run's context is its first record, written just before the
+        # first measurement; the signal comes while the run is measuring.
+        first = child.stdout.readline()
+        time.sleep(0.8)
+        stop, status = (signal.SIGINT, 130) if WINDOWS_CONSOLE else (signal.SIGTERM, 143)
+        child.send_signal(stop)
+        out, err = child.communicate(timeout=60)
+        self.assertEqual(child.returncode, status, err)
+        written = records((first + out).decode("utf-8"))
+        for record in written:
+            self.valid(record)
+        self.assertEqual([r["type"] for r in written if r["type"] != "block"], ["context", "end"])
+        # Even where the signal came after the last block (a slow start, a
+        # busy machine), the run did not end on its own: it says so.
+        self.assertIs(written[-1]["complete"], False)
+        # compare sees it for what it is, whether blocks are missing or only
+        # the end record tells.
+        import tempfile
+        with tempfile.TemporaryDirectory() as scratch:
+            cut = os.path.join(scratch, "cut.jsonl")
+            with open(cut, "wb") as f:
+                f.write(first + out)
+            done = subprocess.run([ZENTORIK, "compare", cut, cut], capture_output=True, timeout=60, env=ENGLISH)
+            self.assertEqual(done.returncode, 2, done)
+            self.assertIn(b"the run was interrupted", done.stderr)
 
     def test_blocks_and_careful_figures_say_their_round_cpu_and_value_line(self):
         blocks = {(b["cpu"], b["round"], b["name"]): b for b in self.full if b["type"] == "block"}

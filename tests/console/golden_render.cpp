@@ -178,6 +178,7 @@ console::MachineInfo Machine() {
     info.os = "Linux", info.kernelRelease = "6.1.0-28-cloud-amd64";
     info.kernelVersion = "#1 SMP PREEMPT_DYNAMIC Debian 6.1.119-1", info.architecture = "x86_64";
     info.host = "bench-7";
+    info.startedAt = 1798192338.25;  // 2026-12-25 09:52:18.25 UTC
     info.kernelCalibrationMHz = 2596.096;
     info.kernelCalibrationSource = "kernel log";
     info.placements = {{1, true, "1", 1}, {2, true, "2", 2}};

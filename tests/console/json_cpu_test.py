@@ -85,7 +85,7 @@ class CpuLabels(unittest.TestCase):
         cpus = sorted(os.sched_getaffinity(0))[:2]
         objects = [json.loads(line) for line in
                    run("--json", "--summary", "--cpu", ",".join(map(str, cpus)), "takt").splitlines()]
-        blocks, summary = objects[1:-1], objects[-1]["summary"]
+        blocks, summary = objects[1:-2], objects[-2]["summary"]
         self.assertEqual([(b["cpu"], b["name"]) for b in blocks], [(c, "takt") for c in cpus])
         self.assertEqual([(row["cpu"], row["count"]) for row in summary], [(c, 1) for c in cpus])
         for row in summary:
@@ -105,7 +105,7 @@ class CpuLabels(unittest.TestCase):
         self.assertEqual([r["cpu"] for r in rows], sorted((r["cpu"] for r in rows), key=cpus.index))
 
     def test_without_a_list_the_blocks_name_the_starting_cpu(self):
-        [context, block] = [json.loads(line) for line in run("--json", "frequency").splitlines()]
+        [context, block, end] = [json.loads(line) for line in run("--json", "frequency").splitlines()]
         self.assertEqual(context["measurement_cpus"][0]["cpu"], block["cpu"])
         self.assertIn(block["cpu"], os.sched_getaffinity(0))
 

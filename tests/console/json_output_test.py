@@ -29,7 +29,12 @@ def run(*words):
     # Every JSON run opens with its context; the records that follow it are
     # what the tests below look at.
     assert records[0]["type"] == "context", records[0]
-    return records[1:]
+    # ...and closes with the end record of a run that ran to its end.
+    end = records[-1]
+    assert set(end) == {"type", "round", "cpu", "complete", "ended_at", "seconds"}, end
+    assert (end["type"], end["complete"]) == ("end", True), end
+    assert records[0]["started_at"] <= end["ended_at"] and end["seconds"] > 0, (records[0]["started_at"], end)
+    return records[1:-1]
 
 
 def printed_number(line):

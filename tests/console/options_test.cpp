@@ -200,8 +200,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupt, ::testing::Values(Stop{SIGINT, 130}
 
 // A signal at each stage of a careful run: the stage under way finishes,
 // whatever was measured is written (careful figures included), and the one
-// line on standard error says what was left undone. The run: or-asm (about
-// 0.53 s), or-asm's figures (K = 5000: a few seconds), takt and its figures.
+// line on standard error says what was left undone; the last record says
+// the run is incomplete. The run: or-asm (about 0.53 s), or-asm's figures
+// (K = 5000: a few seconds), takt and its figures.
 struct CarefulStop {
     const char* label;
     int signal;
@@ -226,6 +227,7 @@ TEST_P(CarefulInterrupt, WritesWhatWasMeasuredAndSaysWhatWasNot) {
         size_t type = line.find("\"type\":\""), name = line.find("\"name\":\"");
         std::string record = line.substr(type + 8, line.find('"', type + 8) - type - 8);
         if (name != std::string::npos) record += " " + line.substr(name + 8, line.find('"', name + 8) - name - 8);
+        if (record == "end") record += line.find("\"complete\":false") != std::string::npos ? " incomplete" : " complete";
         if (records.empty() || records.back() != record) records.push_back(record);  // rows of one command as one
     }
     EXPECT_EQ(records, GetParam().records) << r.out;
@@ -246,16 +248,16 @@ INSTANTIATE_TEST_SUITE_P(
     Stages, CarefulInterrupt,
     ::testing::Values(
         // During or-asm: its block, not its figures, which had not begun.
-        CarefulStop{"int_in_a_measurement", SIGINT, 1, 150, {"context", "block or-asm"},
+        CarefulStop{"int_in_a_measurement", SIGINT, 1, 150, {"context", "block or-asm", "end incomplete"},
                     {"after 1 of 2", "the careful figures of or-asm (round 1 on CPU",
                      "1 measurement with its careful figures from takt"}},
-        CarefulStop{"term_in_a_measurement", SIGTERM, 1, 300, {"context", "block or-asm"},
+        CarefulStop{"term_in_a_measurement", SIGTERM, 1, 300, {"context", "block or-asm", "end incomplete"},
                     {"after 1 of 2", "the careful figures of or-asm (round 1 on CPU",
                      "1 measurement with its careful figures from takt"}},
         // During or-asm's figures: they finish and are written.
-        CarefulStop{"int_in_the_careful_figures", SIGINT, 2, 150, {"context", "block or-asm", "precise or-asm"},
+        CarefulStop{"int_in_the_careful_figures", SIGINT, 2, 150, {"context", "block or-asm", "precise or-asm", "end incomplete"},
                     {"after 1 of 2", "left undone: 1 measurement with its careful figures from takt"}},
-        CarefulStop{"term_in_the_careful_figures", SIGTERM, 2, 150, {"context", "block or-asm", "precise or-asm"},
+        CarefulStop{"term_in_the_careful_figures", SIGTERM, 2, 150, {"context", "block or-asm", "precise or-asm", "end incomplete"},
                     {"after 1 of 2", "from takt in round 1 on CPU"}}),
     [](const ::testing::TestParamInfo<CarefulStop>& info) { return std::string(info.param.label); });
 
