@@ -12,6 +12,7 @@
 #include "machine/info.h"
 #include "records/block.h"
 #include "records/careful.h"
+#include "records/core_clock.h"
 #include "records/summary.h"
 
 namespace console {
@@ -34,9 +35,11 @@ struct RunEnd {
     const Summary* summary;  // null where none was asked for
     RunFacts facts;
     // The main job's careful report opens with a sentence on the two clocks:
-    // the counter's rate and the core's clock the careful figures read.
+    // the counter's rate the careful figures read, and the run's one answer
+    // for the core's clock on each of its CPUs, in the run's order.
     bool mainJob = false;
-    double counterMHz = 0, coreMHz = 0;
+    double counterMHz = 0;
+    std::vector<CoreClockAnswer> coreClocks = {};
 };
 
 class Reporter {

@@ -124,19 +124,66 @@ public:
         std::string out;
         if (end.facts.precise && !end.careful.empty())
             out = "\n" + (end.mainJob ? Head(end) : std::string()) +
-                  PreciseText(end.careful, end.facts.precise, labelCpus_);
+                  PreciseText(end.mainJob ? WithoutCoreClockRows(end.careful) : end.careful, end.facts.precise,
+                              labelCpus_);
         return end.summary ? out + SummaryText(*end.summary, labelCpus_) : out;
     }
 
 private:
     // The careful report's first line in the main job, for the reader who
-    // takes the blocks at face value.
+    // takes the blocks at face value: the counter's rate, and the run's one
+    // answer for the core's clock, on each CPU where the run had several.
     static std::string Head(const RunEnd& end) {
+        std::string clocks;
+        for (const CoreClockAnswer& answer : end.coreClocks) {
+            if (!clocks.empty()) clocks += "; ";
+            if (end.coreClocks.size() > 1) clocks += CpuLabel(answer.cpu) + ": ";
+            clocks += CoreClockClause(answer);
+        }
+        if (end.coreClocks.size() > 1)
+            return Format(Tr("Frequency reads the time-stamp counter's rate (%.1f MHz), not the cores' clocks "
+                             "(%s); a designed reading of 0 or \"inf\" means the method could not resolve "
+                             "that instruction on this processor, and the careful figures below measure it.\n"),
+                          end.counterMHz, clocks.c_str());
+        if (clocks.empty()) clocks = CoreClockClause(CoreClockAnswer{});
         return Format(Tr("Frequency reads the time-stamp counter's rate (%.1f MHz), not the core's clock "
-                         "(%.1f MHz, core-clock); a designed reading of 0 or \"inf\" means the method "
-                         "could not resolve that instruction on this processor, and the careful figures "
-                         "below measure it.\n"),
-                      end.counterMHz, end.coreMHz);
+                         "(%s); a designed reading of 0 or \"inf\" means the method could not resolve "
+                         "that instruction on this processor, and the careful figures below measure it.\n"),
+                      end.counterMHz, clocks.c_str());
+    }
+
+    // Where the answer comes from, in the words of the blocks above it.
+    static std::string CoreClockClause(const CoreClockAnswer& a) {
+        switch (a.source) {
+            case CoreClockAnswer::Source::CoreClock:
+                if (a.readings == 1)
+                    return Format(Tr("%.1f MHz, spread %.1f MHz, as core-clock read it above"), a.mhz, a.spread);
+                return Format(Tr("%.1f MHz, spread %.1f MHz, the median of core-clock's %zu readings above"), a.mhz,
+                              a.spread, a.readings);
+            case CoreClockAnswer::Source::Scopes:
+                if (a.readings == 1)
+                    return Format(Tr("%.1f MHz, spread %.1f MHz, from the chains of ADDs around the careful "
+                                     "figures"),
+                                  a.mhz, a.spread);
+                return Format(Tr("%.1f MHz, the median of %zu readings from %.1f to %.1f MHz by the chains of "
+                                 "ADDs around the careful figures"),
+                              a.mhz, a.readings, a.lowest, a.highest);
+            case CoreClockAnswer::Source::None:
+                break;
+        }
+        return Tr("no clean reading in this run");
+    }
+
+    // The careful rows that restate a core's clock: under the sentence
+    // above, they would be a second and third answer to the question it
+    // answers once. The counter's rows stay: the designed lines they check.
+    static std::vector<PreciseRow> WithoutCoreClockRows(const std::vector<PreciseRow>& rows) {
+        std::vector<PreciseRow> kept;
+        for (const PreciseRow& row : rows)
+            if (row.figure.reference != Reference::SecondCoreMHz &&
+                row.figure.reference != Reference::SecondCorePeriod)
+                kept.push_back(row);
+        return kept;
     }
 
     bool labelCpus_, english_, raw_;

@@ -196,6 +196,7 @@ private:
     // for the warnings and the summary.
     bool Hand(const Block& block) {
         clamped_.Note(block);
+        coreClocks_.NoteBlock(block);
         if (!WriteResults(reporter_.BlockTaken(block))) return false;
         if (args_.summary) summary_.Add(block);
         return true;
@@ -208,7 +209,7 @@ private:
         clocks_.counterMHz = CounterFigure(counterRates_);
         std::vector<PreciseFigure> figures;
         MeasurePrecise(*command, clocks_, figures);
-        if (RanClean(clocks_.coreMHz)) coreMHz_ = clocks_.coreMHz.value;
+        coreClocks_.NoteScope(block.cpu, clocks_.coreMHz);
         for (const PreciseFigure& f : figures) {
             int line = command->LineIndex(f.beside);
             double designed = line >= 0 && static_cast<size_t>(line) < block.values.size()
@@ -228,7 +229,7 @@ private:
         end.facts.precise = args_.precise;
         end.mainJob = args_.mainJob;
         end.counterMHz = clocks_.counterMHz.value;
-        end.coreMHz = coreMHz_;
+        for (int cpu : cpus_) end.coreClocks.push_back(coreClocks_.On(cpu));
         return WriteResults(reporter_.End(end));
     }
 
@@ -247,7 +248,7 @@ private:
     size_t done_ = 0;
     PreciseClocks clocks_{};
     std::vector<double> counterRates_;  // MHz, between the marks around each interval on this CPU
-    double coreMHz_ = NAN;  // the core's clock of the last careful scope that read it clean
+    CoreClocks coreClocks_;  // each CPU's core-clock blocks and careful scopes' clocks
     std::vector<PreciseRow> precise_;
 };
 

@@ -308,12 +308,26 @@ TEST(LanguageChoice, EnglishMainJobSaysWhatEachLineMeasured) {
     EXPECT_EQ(lines[at], "");
     EXPECT_EQ(lines[at + 1].rfind("Frequency reads the time-stamp counter's rate (", 0), 0u) << lines[at + 1];
     EXPECT_NE(lines[at + 1].find("could not resolve"), std::string::npos);
+    // The run's one core clock: the sentence cites the core-clock block's
+    // reading and spread as the block printed them, and names it.
+    const std::string coreClockLine = "  Core clock, a chain of dependent ADDs: ";
+    for (const std::string& line : lines)
+        if (line.rfind(coreClockLine, 0) == 0) {
+            const std::string reading = line.substr(coreClockLine.size(), line.size() - coreClockLine.size() - 1);
+            EXPECT_NE(lines[at + 1].find("not the core's clock (" + reading + ", as core-clock read it above); "),
+                      std::string::npos)
+                << line << "\n" << lines[at + 1];
+        }
     EXPECT_EQ(lines[at + 2].rfind("Precise figures: each pair run 21 times", 0), 0u) << lines[at + 2];
     EXPECT_EQ(lines[at + 3].rfind("quantity", 0), 0u);
-    // A careful row per figure of every command that has them.
+    // A careful row per figure of every command that has them, but for the
+    // core clock's rows, which the sentence answers.
     size_t figures = 0;
-    for (size_t i = at + 4; i < lines.size(); ++i) figures += lines[i].find(": ") != std::string::npos;
-    EXPECT_GE(figures, 18u);
+    for (size_t i = at + 4; i < lines.size(); ++i) {
+        figures += lines[i].find(": ") != std::string::npos;
+        EXPECT_EQ(lines[i].find(": core clock"), std::string::npos) << lines[i];
+    }
+    EXPECT_GE(figures, 16u);
     for (const std::string& text : {r.out, r.context, r.err})
         for (unsigned char c : text) ASSERT_LT(c, 0xD0u) << "Cyrillic in: " << text;
 }

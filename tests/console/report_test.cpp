@@ -242,6 +242,129 @@ TEST(PreciseText, RowsOfSeveralRoundsSayTheirRound) {
     EXPECT_EQ(lines(russian).at(1).rfind("круг  величина", 0), 0u) << russian;
 }
 
+// The main job's sentence on the two clocks gives the core's clock once, from
+// the best source the run has: the core-clock block where it ran (the median
+// block of several rounds, its digits as the block printed them), else the
+// median of the careful scopes' clean clocks, else none at all; with several
+// CPUs one answer each. No other core clock is cited in it.
+TEST(CoreClockAnswer, TheSentenceCitesOneClockAndSaysWhereItComesFrom) {
+    const Command* coreClock = CommandNamed("core-clock");
+    auto block = [&](int cpu, double mhz, double spread) {
+        console::Block b;
+        b.command = coreClock;
+        b.values = {mhz};
+        b.spread = spread;
+        b.cpu = cpu;
+        return b;
+    };
+    auto clean = [](double mhz, double spread) { return Figure{mhz, spread, 0.5, 31, 31}; };
+    const Figure disturbed{5000.0, 1.0, 0.1, 31, 3};
+    struct Case {
+        const char* what;
+        std::vector<console::Block> blocks;
+        std::vector<std::pair<int, Figure>> scopes;
+        std::vector<int> cpus;
+        bool complete;
+        std::string english, russian;  // what the parentheses after "the core's clock" hold
+    } cases[] = {
+        {"core-clock ran", {block(0, 3276.3, 17.9)}, {{0, clean(3293.9, 4.0)}, {0, clean(3263.4, 3.0)}}, {0}, true,
+         "not the core's clock (3276.3 MHz, spread 17.9 MHz, as core-clock read it above); ",
+         "а не частота ядра (3276.3 МГц, разброс 17.9 МГц, по измерению core-clock выше); "},
+        {"core-clock in three rounds",
+         {block(0, 3300.0, 9.0), block(0, 3250.0, 7.5), block(0, 3200.0, 1.0)}, {{0, clean(3293.9, 4.0)}}, {0}, true,
+         "not the core's clock (3250.0 MHz, spread 7.5 MHz, the median of core-clock's 3 readings above); ",
+         "а не частота ядра (3250.0 МГц, разброс 7.5 МГц, медианное из измерений core-clock выше, всего их 3); "},
+        {"a core-clock reading that is no number", {block(0, kInf, 0.0)}, {{0, clean(3270.0, 4.5)}}, {0}, true,
+         "not the core's clock (3270.0 MHz, spread 4.5 MHz, from the chains of ADDs around the careful figures); ",
+         "а не частота ядра (3270.0 МГц, разброс 4.5 МГц, по цепочкам ADD вокруг точных значений); "},
+        {"interrupted before core-clock",
+         {},
+         {{0, clean(3290.0, 4.0)}, {0, disturbed}, {0, clean(3250.0, 3.0)}, {0, clean(3272.0, 2.0)}},
+         {0},
+         false,
+         "not the core's clock (3272.0 MHz, the median of 3 readings from 3250.0 to 3290.0 MHz by the chains of "
+         "ADDs around the careful figures); ",
+         "а не частота ядра (3272.0 МГц, медиана показаний цепочек ADD вокруг точных значений, всего их 3, "
+         "от 3250.0 до 3290.0 МГц); "},
+        {"interrupted before any clean clock", {}, {{0, disturbed}}, {0}, false,
+         "not the core's clock (no clean reading in this run); ",
+         "а не частота ядра (в этом запуске без помех не измерена); "},
+        {"two CPUs", {block(0, 3276.3, 17.9)}, {{0, clean(3293.9, 4.0)}, {2, clean(2100.0, 6.0)}}, {0, 2, 5}, true,
+         "not the cores' clocks (CPU 0: 3276.3 MHz, spread 17.9 MHz, as core-clock read it above; CPU 2: 2100.0 "
+         "MHz, spread 6.0 MHz, from the chains of ADDs around the careful figures; CPU 5: no clean reading in this "
+         "run); ",
+         "а не частоты ядер (Процессор 0: 3276.3 МГц, разброс 17.9 МГц, по измерению core-clock выше; Процессор 2: "
+         "2100.0 МГц, разброс 6.0 МГц, по цепочкам ADD вокруг точных значений; Процессор 5: в этом запуске без "
+         "помех не измерена); "},
+    };
+    const PreciseFigure latency{"OR AL, BL latency", &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns",
+                                0.9996, 0.07, 21, 21};
+    const std::vector<console::PreciseRow> careful = {{CommandNamed("or-asm"), 0.25, latency, 0, 1, 21}};
+    for (const Case& c : cases) {
+        console::CoreClocks clocks;
+        for (const console::Block& b : c.blocks) clocks.NoteBlock(b);
+        for (const auto& scope : c.scopes) clocks.NoteScope(scope.first, scope.second);
+        console::RunEnd end{careful, nullptr, {}};
+        end.facts.precise = 21;
+        end.facts.complete = c.complete;
+        end.mainJob = true;
+        end.counterMHz = 2596.0;
+        for (int cpu : c.cpus) end.coreClocks.push_back(clocks.On(cpu));
+        for (bool english : {true, false}) {
+            console::SetLanguage(english ? console::Language::English : console::Language::Russian);
+            const std::string text = console::TextReporter(c.cpus.size() > 1, english)->End(end);
+            const std::string sentence = text.substr(0, text.find('\n', 1) + 1);
+            const std::string& clause = english ? c.english : c.russian;
+            EXPECT_NE(sentence.find(english ? "(2596.0 MHz), " + clause : "(2596.0 МГц), " + clause),
+                      std::string::npos)
+                << c.what << "\n" << sentence;
+            // The counter's rate, then the clocks the clause gives, and no other.
+            for (const char* other : {"3293.9", "3263.4", "5000.0", "3300.0", "3200.0", "4300"})
+                EXPECT_EQ(sentence.find(other), std::string::npos) << c.what << ": " << other << "\n" << sentence;
+            EXPECT_EQ(sentence.back(), '\n');
+            EXPECT_EQ(sentence[sentence.size() - 2], '.') << sentence;
+        }
+    }
+    console::SetLanguage(console::Language::English);
+}
+
+// Under that sentence the main job's careful table leaves out the rows that
+// restate a core's clock (they would be a second and third answer) and
+// keeps the counter's rows beside the designed lines they check; a careful
+// table without the sentence keeps them all, as JSON, CSV and Prometheus do.
+TEST(CoreClockAnswer, TheMainJobsTableLeavesTheCoreClockRowsToTheSentence) {
+    const Figure counter{2596.1, 0.01, 0.0004, 12, 12}, core{3263.4, 9.5, 0.29, 31, 31};
+    PreciseClocks clocks{counter, core, 21};
+    std::vector<PreciseFigure> figures;
+    PreciseFrequency(clocks, figures);
+    PreciseTakt(clocks, figures);
+    std::vector<console::PreciseRow> careful;
+    for (const PreciseFigure& f : figures)
+        careful.push_back({CommandNamed(f.beside == &kTaktLine || f.unit == std::string("ns") ? "takt" : "frequency"),
+                           2596.0, f, 0, 1, 21});
+    for (console::Language language : {console::Language::English, console::Language::Russian}) {
+        console::SetLanguage(language);
+        const std::string counterRate = std::string("frequency: ") + console::Tr("counter rate over the measured interval");
+        const std::string counterPeriod = std::string("takt: ") + console::Tr("counter period over the measured interval");
+        const std::string coreClock = std::string("frequency: ") + console::Tr("core clock") + " ";
+        const std::string corePeriod = std::string("takt: ") + console::Tr("core clock period") + " ";
+        for (bool mainJob : {true, false}) {
+            console::RunEnd end{careful, nullptr, {}};
+            end.facts.precise = 21;
+            end.mainJob = mainJob;
+            end.counterMHz = 2596.1;
+            const std::string text =
+                console::TextReporter(false, language == console::Language::English)->End(end);
+            EXPECT_NE(text.find(counterRate), std::string::npos) << text;
+            EXPECT_NE(text.find(counterPeriod), std::string::npos) << text;
+            EXPECT_EQ(text.find(coreClock) != std::string::npos, !mainJob) << text;
+            EXPECT_EQ(text.find(corePeriod) != std::string::npos, !mainJob) << text;
+            EXPECT_EQ(text.find("3263.4") != std::string::npos, !mainJob) << text;
+        }
+    }
+    console::SetLanguage(console::Language::English);
+}
+
 // What each format makes of a run, in the order the run hands it over: the
 // opening, each block as it is taken, the end.
 TEST(Reporters, EachFormatWritesWhatItsReaderExpectsWhenItExpectsIt) {
@@ -260,7 +383,9 @@ TEST(Reporters, EachFormatWritesWhatItsReaderExpectsWhenItExpectsIt) {
         e.facts.precise = 21;
         e.mainJob = mainJob;
         e.counterMHz = 2596.0;
-        e.coreMHz = 4300.0;
+        console::CoreClocks clocks;
+        clocks.NoteScope(0, Figure{4300.0, 12.5, 0.29, 31, 31});
+        e.coreClocks = {clocks.On(0)};
         return e;
     };
 
@@ -272,7 +397,7 @@ TEST(Reporters, EachFormatWritesWhatItsReaderExpectsWhenItExpectsIt) {
     EXPECT_NE(text->Opening(info, "null", true, false).find("AuthenticAMD"), std::string::npos);
     const std::string main = text->End(end(careful, true));
     EXPECT_EQ(main.find("\nFrequency reads the time-stamp counter's rate (2596.0 MHz), not the core's clock "
-                        "(4300.0 MHz, core-clock)"),
+                        "(4300.0 MHz, spread 12.5 MHz, from the chains of ADDs around the careful figures)"),
               0u)
         << main;
     EXPECT_EQ(text->End(end(careful, false)).find("\nPrecise figures:"), 0u);
