@@ -149,12 +149,11 @@ class TextfileCollector(unittest.TestCase):
         self.assertEqual(got.get(("node_textfile_scrape_error", ())), 0, context)
         mtimes = {dict(labels)["file"] for (name, labels) in got if name == "node_textfile_mtime_seconds"}
         self.assertEqual(mtimes, {self.file(n) for n in names}, context)
-        written = {}
+        written, twice = {}, set()
         for name in names:
             with open(self.file(name)) as f:
                 one = samples(f.read())
-            # no two files name the same series
-            self.assertFalse(set(one) & set(written), name)
+            twice |= set(one) & set(written)
             written.update(one)
         for key, value in written.items():
             self.assertIn(key, got, context)
@@ -162,8 +161,10 @@ class TextfileCollector(unittest.TestCase):
                 self.assertTrue(math.isnan(got[key]), key)
             else:
                 self.assertEqual(got[key], value, key)
-        # and nothing of the program's but what the files hold
+        # and nothing of the program's but what the files hold, no two of
+        # which name the same series
         self.assertEqual({k for k in got if k[0].startswith("zentorik_")}, set(written))
+        self.assertEqual(twice, set())
         return got
 
     def series(self, got, name):
