@@ -406,10 +406,15 @@ class RealRun(unittest.TestCase):
         # run: the second it started in and its process.
         runs = {(s.labels["host"], s.labels["run"]) for f in families.values() for s in f.samples}
         [(host, run)] = runs
-        self.assertEqual(host, os.uname().nodename)
+        self.assertRegex(run, r"^[0-9]+-[0-9]+$")
         second, process = run.split("-")
-        self.assertEqual(int(process), pid)
         self.assertTrue(math.floor(started) <= int(second) <= ended, (run, started, ended))
+        if WINDOWS_CONSOLE:
+            # Under Wine, through its script: another process, numbered as
+            # Windows numbers them, on a computer named after this machine.
+            self.assertEqual(host.lower(), os.uname().nodename.lower())
+        else:
+            self.assertEqual((host, int(process)), (os.uname().nodename, pid))
         # The careful figures by names that hold on every build, the chains
         # beside them: digits where the quantity says them, for a throughput.
         careful = families["zentorik_precise_clean"].samples
