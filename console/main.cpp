@@ -18,6 +18,7 @@
 #include "output/info_json.h"
 #include "output/info_text.h"
 #include "output/json.h"
+#include "output/prometheus.h"
 #include "program_version.h"
 #include "records/sink.h"
 #include "run/runner.h"
@@ -102,6 +103,8 @@ int Run(int argc, char** argv) {
         facts.brand = info.cpu.brand;
         facts.counterMHz = info.kernelCalibrationMHz;
         facts.priorityGranted = info.niceRaised && info.realtimeRaised;
+        facts.host = info.host;
+        facts.run = console::RunName(info.startedAt, console::ProcessId());
         const std::string run =
             console::RunJson(args.commands, args.repeat, cpus, args.precise, args.summary);
         if (!console::WriteResults(reporter->Opening(info, run, args.info, nothing.empty()))) return 1;

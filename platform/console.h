@@ -116,6 +116,9 @@ CpuTime ReadCpuTime(int cpu);
 // Wall-clock time in seconds since 1970.
 double WallClockSeconds();
 
+// This process's identifier, as the system numbers processes.
+unsigned long ProcessId();
+
 // --- What --info reports ----------------------------------------------
 
 struct SystemNames {

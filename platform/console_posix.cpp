@@ -207,6 +207,8 @@ double WallClockSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
+
 // --- What --info reports ----------------------------------------------
 
 SystemNames ReadSystemNames() {

@@ -163,6 +163,8 @@ double WallClockSeconds() {
     return Seconds(now) - 11644473600.0;
 }
 
+unsigned long ProcessId() { return GetCurrentProcessId(); }
+
 std::vector<SystemCpuPlace> ReadSystemTopology() {
     std::vector<SystemCpuPlace> places;
     DWORD size = 0;

@@ -5,8 +5,9 @@
 #   install-deps.sh package  also what makes the .deb: dpkg-deb and
 #                            dpkg-shlibdeps
 #   install-deps.sh linux    also the tests: GoogleTest (as CMake's
-#                            find_package finds it), python3, and Debian's
-#                            python3-jsonschema and python3-prometheus-client
+#                            find_package finds it), python3, Debian's
+#                            python3-jsonschema and python3-prometheus-client,
+#                            and node_exporter for the fleet's end-to-end test
 #   install-deps.sh windows  also MinGW-w64, Wine, Xvfb and the rest of the
 #                            Windows builds and their tests
 # Each tool is looked for itself, on any system. Only when something is
@@ -63,6 +64,7 @@ if [ "$mode" = linux ] || [ "$mode" = windows ]; then
     "jsonschema for /usr/bin/python3, for the records' schema test#debian_python_has jsonschema#python3-jsonschema"
     "prometheus_client for /usr/bin/python3, for the exposition test#debian_python_has prometheus_client#python3-prometheus-client"
     "msgfmt and xgettext, for the message catalogs' test#has msgfmt && has xgettext#gettext"
+    "node_exporter, for the textfile collector's end-to-end test#[ -x /usr/bin/prometheus-node-exporter ]#prometheus-node-exporter"
   )
 fi
 if [ "$mode" = windows ]; then

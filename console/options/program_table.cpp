@@ -70,7 +70,9 @@ with its label, unit and whether it was clamped),
 (one row per value after a header row, for spreadsheets) or
 .B prometheus
 (the text exposition format of node_exporter's textfile collector, written
-whole at the end of the run).
+whole at the end of the run; every series is labelled with the host and the
+run it comes from, so that two runs' or two hosts' files read side by side
+name no series twice).
 .BR zentorik-json (5)
 gives every key, column and metric.
 The last of

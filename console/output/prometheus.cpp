@@ -1,6 +1,8 @@
 #include "output/prometheus.h"
 
+#include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "output/json_text.h"
 
@@ -45,6 +47,49 @@ std::string PrometheusLabel(const std::string& value) {
         else out += c;
     }
     return out + "\"";
+}
+
+FigureName NameOfFigure(const std::string& quantity) {
+    // The figures that read the clocks and the ADD/SUB chain by their whole
+    // quantity: one chain each.
+    static const std::pair<const char*, const char*> kWhole[] = {
+        {"counter rate over the measured interval", "counter_rate"},
+        {"counter period over the measured interval", "counter_period"},
+        {"core clock", "core_clock"},
+        {"core clock period", "core_clock_period"},
+        {"ADD/SUB chain", "rate"},
+        {"ADD/SUB chain, instructions per core clock", "per_clock"},
+    };
+    for (const auto& whole : kWhole)
+        if (quantity == whole.first) return {whole.second, ""};
+    // An instruction's figures: "<form> latency", one chain, and "<form>
+    // throughput, N chains" (N dwords through memory).
+    const std::string throughput = " throughput, ";
+    const size_t at = quantity.rfind(throughput);
+    if (at != std::string::npos) {
+        std::string chains;
+        for (size_t i = at + throughput.size(); i < quantity.size() && std::isdigit(static_cast<unsigned char>(quantity[i])); ++i)
+            chains += quantity[i];
+        return {"throughput", chains};
+    }
+    const std::string latency = "latency";
+    if (quantity.size() >= latency.size() &&
+        quantity.compare(quantity.size() - latency.size(), latency.size(), latency) == 0)
+        return {"latency", ""};
+    // Any other: its letters and digits, in lower case, a run of anything
+    // else one underscore.
+    std::string word;
+    for (char c : quantity) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x80 && std::isalnum(u)) word += static_cast<char>(std::tolower(u));
+        else if (!word.empty() && word.back() != '_') word += '_';
+    }
+    while (!word.empty() && word.back() == '_') word.pop_back();
+    return {word, ""};
+}
+
+std::string RunName(double startedAt, unsigned long processId) {
+    return std::to_string(static_cast<long long>(std::floor(startedAt))) + "-" + std::to_string(processId);
 }
 
 std::string PrometheusNumber(double value) {
@@ -98,9 +143,14 @@ void Exposition::Add(const PreciseRow& row) {
     const PreciseFigure& f = row.figure;
     const BaseUnit* base = BaseOf(f.unit);
     if (!base) return;
+    const int line = row.command->LineIndex(f.beside);
+    const FigureName name = NameOfFigure(f.quantity);
     const std::string labels = "cpu=" + PrometheusLabel(CpuCell(row.cpu)) +
                                ",command=" + PrometheusLabel(row.command->name) +
-                               ",quantity=" + PrometheusLabel(f.quantity);
+                               ",line=" + PrometheusLabel(line >= 0 ? std::to_string(line + 1) : "") +
+                               ",quantity=" + PrometheusLabel(f.quantity) +
+                               ",figure=" + PrometheusLabel(name.figure) +
+                               ",chains=" + PrometheusLabel(name.chains);
     Set(std::string("zentorik_precise_") + base->suffix,
         std::string("A careful figure beside the designed readings, in ") + base->words + ".", labels,
         f.value * base->factor);
@@ -118,29 +168,35 @@ std::string Exposition::Text(const RunFacts& facts) const {
     auto family = [&out](const std::string& name, const std::string& help) {
         out += "# HELP " + name + " " + help + "\n# TYPE " + name + " gauge\n";
     };
+    // Which host and run every sample comes from, before its own labels.
+    const std::string run = "host=" + PrometheusLabel(facts.host) + ",run=" + PrometheusLabel(facts.run);
+    auto sample = [&out, &run](const std::string& name, const std::string& labels, const std::string& value) {
+        out += name + "{" + run + (labels.empty() ? "" : ",") + labels + "} " + value + "\n";
+    };
     family("zentorik_info", "The processor and the program the readings come from.");
-    out += "zentorik_info{vendor=" + PrometheusLabel(facts.vendor) + ",brand=" + PrometheusLabel(facts.brand) +
-           ",version=" + PrometheusLabel(facts.version) + "} 1\n";
+    sample("zentorik_info",
+           "vendor=" + PrometheusLabel(facts.vendor) + ",brand=" + PrometheusLabel(facts.brand) +
+               ",version=" + PrometheusLabel(facts.version),
+           "1");
     if (facts.counterMHz > 0) {
         family("zentorik_counter_hertz", "The time-stamp counter's rate as the kernel calibrated it.");
-        out += "zentorik_counter_hertz " + PrometheusNumber(facts.counterMHz * 1e6) + "\n";
+        sample("zentorik_counter_hertz", "", PrometheusNumber(facts.counterMHz * 1e6));
     }
     family("zentorik_priority_raise_granted", "1 when the raised priority a measurement asks for was granted.");
-    out += "zentorik_priority_raise_granted " + std::string(facts.priorityGranted ? "1" : "0") + "\n";
+    sample("zentorik_priority_raise_granted", "", facts.priorityGranted ? "1" : "0");
     family("zentorik_run_complete", "1 when every measurement asked for ran; 0 when a signal ended the run.");
-    out += "zentorik_run_complete " + std::string(facts.complete ? "1" : "0") + "\n";
+    sample("zentorik_run_complete", "", facts.complete ? "1" : "0");
     family("zentorik_run_duration_seconds", "How long the run took.");
-    out += "zentorik_run_duration_seconds " + PrometheusNumber(facts.seconds) + "\n";
+    sample("zentorik_run_duration_seconds", "", PrometheusNumber(facts.seconds));
     family("zentorik_run_timestamp_seconds", "When the run ended, in seconds since the epoch.");
-    out += "zentorik_run_timestamp_seconds " + PrometheusNumber(facts.endedAt) + "\n";
+    sample("zentorik_run_timestamp_seconds", "", PrometheusNumber(facts.endedAt));
     if (facts.precise) {
         family("zentorik_precise_runs", "K: how many times each loop of a careful pair ran.");
-        out += "zentorik_precise_runs " + std::to_string(facts.precise) + "\n";
+        sample("zentorik_precise_runs", "", std::to_string(facts.precise));
     }
     for (const Family& f : families_) {
         family(f.name, f.help);
-        for (const auto& sample : f.samples)
-            out += f.name + "{" + sample.first + "} " + PrometheusNumber(sample.second) + "\n";
+        for (const auto& s : f.samples) sample(f.name, s.first, PrometheusNumber(s.second));
     }
     return out;
 }

@@ -21,6 +21,11 @@ namespace console {
 // readings.
 struct RunFacts {
     std::string vendor, brand, version;
+    // The machine's name ("" where it has none) and a name of this run that
+    // no other run of it shares (RunName in output/prometheus.h): the
+    // exposition labels every series with both, so that the files of two
+    // runs or two hosts gathered side by side never name the same series.
+    std::string host, run;
     double counterMHz = 0;  // the kernel's calibration of the counter; 0: not known
     bool priorityGranted = false;
     double endedAt = 0;   // seconds since the epoch

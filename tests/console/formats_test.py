@@ -47,6 +47,15 @@ def output(*words, program=None):
     return done.stdout.decode("utf-8")
 
 
+def output_and_pid(*words):
+    """The program's standard output, and the identifier of the process that wrote it."""
+    child = subprocess.Popen([ZENTORIK, *words], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=ENGLISH)
+    out, err = child.communicate(timeout=280)
+    if child.returncode != 0:
+        raise AssertionError("exit %d: %s" % (child.returncode, err.decode()))
+    return out.decode("utf-8"), child.pid
+
+
 def records(text):
     return [json.loads(line) for line in text.splitlines()]
 
@@ -182,6 +191,25 @@ class Schema(unittest.TestCase):
             self.assertEqual((row["label"], row["designed_unit"]), (reading["label"], reading["unit"]))
 
 
+# The host and run render_formats names (tests/console/render_formats.cpp),
+# and the stable name and chains of each of its careful figures.
+RUN_LABELS = {"host": 'bench "7"', "run": "1798076621-4242"}
+FIXED_FIGURES = {"OR AL, BL latency": ("latency", ""), "OR [v], 0xAAAA throughput, 16 dwords": ("throughput", "16"),
+                 "core clock": ("core_clock", ""), "ADD/SUB chain, instructions per core clock": ("per_clock", ""),
+                 "ADD/SUB chain": ("rate", ""), 'OR "AL", BL,\r\nlatency': ("latency", "")}
+
+# Every careful figure of every command as a fleet groups them: command, the
+# value line it stands beside ("" for none) and its name, on any build; the
+# throughputs' chains differ by build and are a label of their own.
+EVERY_FIGURE = sorted([
+    ("or-asm", "1", "latency"), ("or-asm", "1", "throughput"), ("or-asm", "2", "latency"),
+    ("or-asm", "2", "throughput"), ("or-asm", "3", "latency"), ("or-asm", "3", "throughput"),
+    ("or-compiled", "2", "latency"), ("or-compiled", "2", "throughput"), ("or-compiled", "3", "latency"),
+    ("or-compiled", "3", "throughput"), ("frequency", "1", "counter_rate"), ("frequency", "", "core_clock"),
+    ("takt", "1", "counter_period"), ("takt", "", "core_clock_period"), ("mips", "1", "rate"),
+    ("mips", "", "per_clock"), ("flops", "1", "latency"), ("flops", "1", "throughput")])
+
+
 class FixedRun(unittest.TestCase):
     """One fixed run in all three formats: the same values through three parsers."""
 
@@ -297,7 +325,7 @@ class FixedRun(unittest.TestCase):
                 for reading in r["readings"]:
                     suffix, factor = BASE[reading["unit"]]
                     quantity = reading["label"].split(": ", 1)[1] if ": " in reading["label"] else r["name"]
-                    labels = tuple(sorted({"cpu": str(r["cpu"]), "command": r["name"],
+                    labels = tuple(sorted({**RUN_LABELS, "cpu": str(r["cpu"]), "command": r["name"],
                                            "line": str(reading["line"]), "quantity": quantity}.items()))
                     value = samples[("zentorik_reading_" + suffix, labels)]
                     self.assertEqual(samples[("zentorik_reading_clamped", labels)], 1 if reading["clamped"] else 0)
@@ -312,7 +340,10 @@ class FixedRun(unittest.TestCase):
                                                      reading["spread"] * factor, rel_tol=1e-12))
             else:
                 suffix, factor = BASE[r["unit"]]
-                labels = tuple(sorted({"cpu": str(r["cpu"]), "command": r["name"], "quantity": r["quantity"]}.items()))
+                figure, chains = FIXED_FIGURES[r["quantity"]]
+                labels = tuple(sorted({**RUN_LABELS, "cpu": str(r["cpu"]), "command": r["name"],
+                                       "line": "" if r["line"] is None else str(r["line"]),
+                                       "quantity": r["quantity"], "figure": figure, "chains": chains}.items()))
                 self.assertEqual(samples[("zentorik_precise_clean", labels)], 1 if r["clean"] else 0)
                 if not r["clean"]:  # withheld: NaN, as JSON's null
                     for name in ("zentorik_precise_" + suffix, "zentorik_precise_core_clocks",
@@ -327,8 +358,30 @@ class FixedRun(unittest.TestCase):
                                              r["spread_percent"] / 100, rel_tol=1e-12))
         [info] = self.families["zentorik_info"].samples
         self.assertEqual(info.labels["brand"], 'AMD "EPYC" \\ 7B13')
-        self.assertEqual(samples[("zentorik_counter_hertz", ())], 2596.12e6)
-        self.assertEqual(samples[("zentorik_precise_runs", ())], 21)
+        run = tuple(sorted(RUN_LABELS.items()))
+        self.assertEqual(samples[("zentorik_counter_hertz", run)], 2596.12e6)
+        self.assertEqual(samples[("zentorik_precise_runs", run)], 21)
+
+    def test_every_series_names_the_host_and_the_run_it_comes_from(self):
+        # Two runs' files side by side in one textfile collector, or two
+        # hosts' gathered to one exporter, never name the same series.
+        for family in self.families.values():
+            for s in family.samples:
+                self.assertEqual({k: s.labels.get(k) for k in RUN_LABELS}, RUN_LABELS, (s.name, s.labels))
+        [info] = self.families["zentorik_info"].samples
+        self.assertEqual(set(info.labels), {"host", "run", "vendor", "brand", "version"})
+
+    def test_a_careful_figure_has_a_name_and_chains_that_hold_on_every_build(self):
+        got = {s.labels["quantity"]: (s.labels["line"], s.labels["figure"], s.labels["chains"])
+               for s in self.families["zentorik_precise_clean"].samples}
+        self.assertEqual(got, {
+            "OR AL, BL latency": ("1", "latency", ""),
+            "OR [v], 0xAAAA throughput, 16 dwords": ("3", "throughput", "16"),
+            "core clock": ("", "core_clock", ""),
+            "ADD/SUB chain, instructions per core clock": ("", "per_clock", ""),
+            "ADD/SUB chain": ("1", "rate", ""),
+            'OR "AL", BL,\r\nlatency': ("1", "latency", ""),
+        })
 
 
 class RealRun(unittest.TestCase):
@@ -345,8 +398,34 @@ class RealRun(unittest.TestCase):
         # was clamped), which CSV leaves empty and marks clamped.
         self.assertTrue(all(r["value"] or r["clamped"] == "true" for r in blocks), blocks)
         self.assertTrue(rows[len(blocks):] and all(r["type"] == "precise" for r in rows[len(blocks):]), rows)
-        text = output("--format=prometheus", "--precise=3")
+        started = time.time()
+        text, pid = output_and_pid("--format=prometheus", "--precise=3")
+        ended = time.time()
         families = {f.name: f for f in text_string_to_metric_families(text)}
+        # Every series says the host (uname's, as --info gives it) and the
+        # run: the second it started in and its process.
+        runs = {(s.labels["host"], s.labels["run"]) for f in families.values() for s in f.samples}
+        [(host, run)] = runs
+        self.assertRegex(run, r"^[0-9]+-[0-9]+$")
+        second, process = run.split("-")
+        self.assertTrue(math.floor(started) <= int(second) <= ended, (run, started, ended))
+        if WINDOWS_CONSOLE:
+            # Under Wine, through its script: another process, numbered as
+            # Windows numbers them, on a computer named after this machine.
+            self.assertEqual(host.lower(), os.uname().nodename.lower())
+        else:
+            self.assertEqual((host, int(process)), (os.uname().nodename, pid))
+        # The careful figures by names that hold on every build, the chains
+        # beside them: digits where the quantity says them, for a throughput.
+        careful = families["zentorik_precise_clean"].samples
+        self.assertEqual(sorted((s.labels["command"], s.labels["line"], s.labels["figure"]) for s in careful),
+                         EVERY_FIGURE)
+        for s in careful:
+            chains = s.labels["chains"]
+            if s.labels["figure"] == "throughput":
+                self.assertRegex(s.labels["quantity"], r"throughput, %s (chains|dwords)$" % chains)
+            else:
+                self.assertEqual(chains, "", s.labels)
         commands = {s.labels["command"] for name, f in families.items() if name.startswith("zentorik_reading_")
                     for s in f.samples}
         self.assertEqual(commands, {"or-asm", "or-compiled", "frequency", "takt", "mips", "flops", "core-clock"})

@@ -114,6 +114,8 @@ console::RunFacts Facts() {
     facts.vendor = "AuthenticAMD";
     facts.brand = "AMD EPYC 9B45";
     facts.version = "1.0.0";
+    facts.host = "bench-7";
+    facts.run = "1798192338-4242";
     facts.counterMHz = 2596.0;
     facts.priorityGranted = true;
     facts.endedAt = 1798076625.75;

@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
         facts.vendor = "AuthenticAMD";
         facts.brand = "AMD \"EPYC\" \\ 7B13";  // quotes and backslashes escaped in a label
         facts.version = "1.0.0";
+        facts.host = "bench \"7\"";  // a host name is a label like any other
+        facts.run = "1798076621-4242";
         facts.counterMHz = 2596.12;
         facts.endedAt = 1798076625.75;
         facts.seconds = 4.5;

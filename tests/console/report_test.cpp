@@ -421,8 +421,8 @@ TEST(Reporters, EachFormatWritesWhatItsReaderExpectsWhenItExpectsIt) {
     auto prometheus = console::PrometheusReporter();
     EXPECT_EQ(prometheus->BlockTaken(block), "");
     const std::string exposition = prometheus->End(end(careful, false));
-    EXPECT_NE(exposition.find("zentorik_reading_seconds{cpu=\"\",command=\"takt\""), std::string::npos) << exposition;
-    EXPECT_NE(exposition.find("zentorik_precise_seconds{cpu=\"0\",command=\"or-asm\""), std::string::npos);
+    EXPECT_NE(exposition.find("zentorik_reading_seconds{host=\"\",run=\"\",cpu=\"\",command=\"takt\""), std::string::npos) << exposition;
+    EXPECT_NE(exposition.find("zentorik_precise_seconds{host=\"\",run=\"\",cpu=\"0\",command=\"or-asm\""), std::string::npos);
 }
 
 }  // namespace
