@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "machine/info.h"
+#include "output/layout.h"
 #include "records/block.h"
 #include "records/careful.h"
 #include "records/summary.h"
@@ -55,8 +56,10 @@ public:
 
 // The designed lines (in English where the run speaks it), each block after
 // a "CPU n:" line when `labelCpus` (in ASCII under `raw`, among the designed
-// Windows-1251 bytes); the careful table and summary after them.
-std::unique_ptr<Reporter> TextReporter(bool labelCpus, bool english, bool raw = false);
+// Windows-1251 bytes); the careful table and summary after them, laid out
+// for `width` columns (output/layout.h).
+std::unique_ptr<Reporter> TextReporter(bool labelCpus, bool english, bool raw = false,
+                                       size_t width = kDefaultWidth);
 // JSON Lines: the context record, one record a block and careful figure, the
 // summary record, and the end record that says whether the run completed.
 std::unique_ptr<Reporter> JsonReporter();

@@ -307,12 +307,20 @@ TEST(LanguageChoice, EnglishMainJobSaysWhatEachLineMeasured) {
     ASSERT_LT(at + 3, lines.size());
     EXPECT_EQ(lines[at], "");
     EXPECT_EQ(lines[at + 1].rfind("Frequency reads the time-stamp counter's rate (", 0), 0u) << lines[at + 1];
-    EXPECT_NE(lines[at + 1].find("could not resolve"), std::string::npos);
-    EXPECT_EQ(lines[at + 2].rfind("Precise figures: each pair run 21 times", 0), 0u) << lines[at + 2];
-    EXPECT_EQ(lines[at + 3].rfind("quantity", 0), 0u);
+    // The sentence and the line after it are wrapped to the 80 columns of
+    // a pipe.
+    size_t precise = at + 1;
+    std::string sentence;
+    while (precise < lines.size() && lines[precise].rfind("Precise figures: ", 0) != 0)
+        sentence += lines[precise++] + " ";
+    EXPECT_NE(sentence.find("could not resolve"), std::string::npos) << sentence;
+    ASSERT_LT(precise + 2, lines.size());
+    EXPECT_EQ(lines[precise].rfind("Precise figures: each pair run 21 times", 0), 0u) << lines[precise];
+    EXPECT_EQ(lines[precise + 2].rfind("quantity", 0), 0u) << lines[precise + 2];
+    for (size_t i = at; i < lines.size(); ++i) EXPECT_LE(console::TextWidth(lines[i]), 80u) << lines[i];
     // A careful row per figure of every command that has them.
     size_t figures = 0;
-    for (size_t i = at + 4; i < lines.size(); ++i) figures += lines[i].find(": ") != std::string::npos;
+    for (size_t i = precise + 3; i < lines.size(); ++i) figures += lines[i].find(": ") != std::string::npos;
     EXPECT_GE(figures, 18u);
     for (const std::string& text : {r.out, r.context, r.err})
         for (unsigned char c : text) ASSERT_LT(c, 0xD0u) << "Cyrillic in: " << text;
