@@ -53,14 +53,14 @@ bool EndResults(bool keep) {
     return false;
 }
 
-std::unique_ptr<Reporter> ReporterFor(const Arguments& args) {
+std::unique_ptr<Reporter> ReporterFor(const Arguments& args, const RunFacts& facts) {
     switch (args.format) {
         case OutputFormat::Text:
             break;
         case OutputFormat::Json:
             return JsonReporter();
         case OutputFormat::Csv:
-            return CsvReporter();
+            return CsvReporter(facts);
         case OutputFormat::Prometheus:
             return PrometheusReporter();
     }
