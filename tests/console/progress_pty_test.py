@@ -94,7 +94,7 @@ class Terminal:
         return "".join("".join(r) for r in self.rows).strip()
 
 
-NOTE = "zentorik: "
+NOTE = "zentorik:"  # a note wrapped to a narrow terminal may break right after it
 
 
 def without_notes(raw, state):
