@@ -94,17 +94,24 @@ int Run(int argc, char** argv) {
     // records after it come from, and the run they make up. A run that
     // measures nothing writes no records at all. --info with commands puts
     // the same before the lines; Prometheus gives it as gauges of its own.
+    // CSV repeats the same context (brand, host, start) on every row.
     console::RunFacts facts;
     facts.version = ZENTORIK_VERSION;
-    const std::unique_ptr<console::Reporter> reporter = console::ReporterFor(args);
-    if (args.format == console::OutputFormat::Json || args.info || args.format == console::OutputFormat::Prometheus) {
-        console::MachineInfo info = console::GatherInfo(cpus);
+    const bool context = args.format == console::OutputFormat::Json || args.info ||
+                         args.format == console::OutputFormat::Prometheus || args.format == console::OutputFormat::Csv;
+    console::MachineInfo info;
+    if (context) {
+        info = console::GatherInfo(cpus);
         facts.vendor = info.cpu.vendor;
         facts.brand = info.cpu.brand;
         facts.counterMHz = info.kernelCalibrationMHz;
         facts.priorityGranted = info.niceRaised && info.realtimeRaised;
         facts.host = info.host;
         facts.run = console::RunName(info.startedAt, console::ProcessId());
+        facts.startedAt = info.startedAt;
+    }
+    const std::unique_ptr<console::Reporter> reporter = console::ReporterFor(args, facts);
+    if (context) {
         const std::string run =
             console::RunJson(args.commands, args.repeat, cpus, args.precise, args.summary);
         if (!console::WriteResults(reporter->Opening(info, run, args.info, nothing.empty()))) return 1;

@@ -59,6 +59,14 @@ void WatchTerminalWidth();
 void StopWatchingTerminalWidth();
 size_t TerminalWidth();
 
+// The columns a line of text may take on the terminal standard output
+// (`standardError`: standard error) writes to, read now: the terminal's
+// width, one less on Windows, whose console moves the cursor to the next
+// line as soon as the last column is written, so that a full line and its
+// newline would leave an empty line under it. 0 where the stream is not a
+// terminal (a pipe, a file).
+size_t LineColumns(bool standardError);
+
 // --- Interruptions ------------------------------------------------------
 
 // From now on Ctrl-C (SIGINT), and SIGTERM where the system has it, set the

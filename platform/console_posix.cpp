@@ -104,6 +104,11 @@ size_t TerminalWidth() {
     return width;
 }
 
+size_t LineColumns(bool standardError) {
+    winsize size{};
+    return ioctl(standardError ? STDERR_FILENO : STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
 // --- Interruptions ------------------------------------------------------
 
 namespace {

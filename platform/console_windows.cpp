@@ -223,6 +223,14 @@ size_t TerminalWidth() {
     return columns > 0 ? static_cast<size_t>(columns) : 0;
 }
 
+size_t LineColumns(bool standardError) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(standardError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE), &info))
+        return 0;
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    return columns > 1 ? static_cast<size_t>(columns - 1) : 0;
+}
+
 // --- Interruptions ------------------------------------------------------
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "machine/info.h"
+#include "output/layout.h"
 #include "records/block.h"
 #include "records/careful.h"
 #include "records/core_clock.h"
@@ -32,6 +33,10 @@ struct RunFacts {
     double seconds = 0;   // how long the run took
     bool complete = true;  // false when a signal ended it early
     unsigned precise = 0;  // K, or 0 without careful figures
+
+    // When the run started, for the formats that repeat the context on
+    // every row (CSV): as JSON's context gives it.
+    double startedAt = 0;  // seconds since the epoch; 0: not read
 };
 
 // What the run knows once its last measurement is done.
@@ -63,14 +68,17 @@ public:
 
 // The designed lines (in English where the run speaks it), each block after
 // a "CPU n:" line when `labelCpus` (in ASCII under `raw`, among the designed
-// Windows-1251 bytes); the careful table and summary after them.
-std::unique_ptr<Reporter> TextReporter(bool labelCpus, bool english, bool raw = false);
+// Windows-1251 bytes); the careful table and summary after them, laid out
+// for `width` columns (output/layout.h).
+std::unique_ptr<Reporter> TextReporter(bool labelCpus, bool english, bool raw = false,
+                                       size_t width = kDefaultWidth);
 // JSON Lines: the context record, one record a block and careful figure, the
 // summary record, and the end record that says whether the run completed.
 std::unique_ptr<Reporter> JsonReporter();
-// CSV, one row a value and careful figure after one header row; no summary:
-// a spreadsheet makes its own from the rows.
-std::unique_ptr<Reporter> CsvReporter();
+// CSV, one row a value and careful figure after one header row, each ending
+// in the run's context (`facts`: brand, version, host, start); no summary: a
+// spreadsheet makes its own from the rows.
+std::unique_ptr<Reporter> CsvReporter(const RunFacts& facts = RunFacts());
 // Prometheus' text exposition, written whole at the end so that a textfile
 // collector never reads half of one; no summary: a query makes its own.
 std::unique_ptr<Reporter> PrometheusReporter();

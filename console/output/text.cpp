@@ -9,6 +9,7 @@
 #include "i18n/language.h"
 #include "output/json_text.h"
 #include "output/info_text.h"
+#include "output/layout.h"
 #include "output/reporter.h"
 
 namespace console {
@@ -21,16 +22,15 @@ std::string BlockText(const Block& block, bool labelCpu, bool english, bool raw)
     return text;
 }
 
-std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, bool labelCpus) {
+std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, bool labelCpus, size_t width) {
     // Rounds repeat every figure: past the first round a row needs its
     // round to be told from the same figure of another round.
     const bool rounds = std::any_of(rows.begin(), rows.end(), [](const PreciseRow& r) { return r.round > 1; });
-    constexpr int kColumns = 7;
-    struct Cells {
-        std::string round, quantity, designed, precise, unit, clocks, spread;
-    };
-    std::vector<Cells> table = {{Tr("round"), Tr("quantity"), Tr("designed"), Tr("precise"), Tr("unit"),
-                                 Tr("core clocks"), Tr("spread")}};
+    TextTable table;
+    table.rows = {{Tr("round"), Tr("quantity"), Tr("designed"), Tr("precise"), Tr("unit"), Tr("core clocks"),
+                   Tr("spread")}};
+    table.right = {true, false, true, true, false, true, true};
+    table.label = 1;
     bool disturbed = false;
     for (const PreciseRow& row : rows) {
         const PreciseFigure& f = row.figure;
@@ -41,50 +41,46 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, b
         std::string cpu = labelCpus ? CpuLabel(row.cpu) + " " : "";
         // The core names each figure in English; the catalogs hold every name
         // core/precise.cpp gives (the catalogs' test reads them there).
-        Cells cells{row.round ? std::to_string(row.round) : std::string("-"),
-                    cpu + row.command->name + ": " + Tr(f.quantity), number(row.designed, d),
-                    number(f.value, d), Tr(f.unit), number(f.coreClocks, 2),
-                    number(f.spreadPercent, 2) + " %"};
+        std::vector<std::string> cells = {row.round ? std::to_string(row.round) : std::string("-"),
+                                          cpu + row.command->name + ": " + Tr(f.quantity), number(row.designed, d),
+                                          number(f.value, d), Tr(f.unit), number(f.coreClocks, 2),
+                                          number(f.spreadPercent, 2) + " %"};
         if (!RanClean(f.runs, f.cleanRuns)) {
             disturbed = true;
-            cells.precise = Tr("disturbed");
-            cells.spread = "-";
+            cells[3] = Tr("disturbed");
+            cells[6] = "-";
         }
-        table.push_back(cells);
+        table.rows.push_back(cells);
     }
-    const auto width = TextWidth;
-    auto pad = [&](const std::string& s, size_t w) { return std::string(w - width(s), ' '); };
-    size_t widths[kColumns] = {};
-    for (const Cells& c : table) {
-        const std::string* cells[kColumns] = {&c.round, &c.quantity, &c.designed, &c.precise,
-                                              &c.unit,  &c.clocks,   &c.spread};
-        for (int i = 0; i < kColumns; ++i) widths[i] = std::max(widths[i], width(*cells[i]));
+    if (!rounds) {
+        for (auto& cells : table.rows) cells.erase(cells.begin());
+        table.right.erase(table.right.begin());
+        table.label = 0;
     }
-    std::string out = Format(Tr("Precise figures: each pair run %u times on a warm core between two "
-                                "chains of ADDs that give the run's core clocks, the median of the "
-                                "runs\n"),
-                             repeats);
-    for (const Cells& c : table) {
-        if (rounds) out += pad(c.round, widths[0]) + c.round + "  ";
-        out += c.quantity + pad(c.quantity, widths[1]);
-        out += "  " + pad(c.designed, widths[2]) + c.designed;
-        out += "  " + pad(c.precise, widths[3]) + c.precise;
-        out += "  " + c.unit + pad(c.unit, widths[4]);
-        out += "  " + pad(c.clocks, widths[5]) + c.clocks;
-        out += "  " + pad(c.spread, widths[6]) + c.spread + "\n";
-    }
+    std::string out = WrapText(Format(Tr("Precise figures: each pair run %u times on a warm core between two "
+                                         "chains of ADDs that give the run's core clocks, the median of the "
+                                         "runs.\n"),
+                                      repeats),
+                               width);
+    out += TableText(table, width);
     if (disturbed)
-        out += Tr("disturbed: the system let another process into most of the figure's runs in "
-                  "every attempt, so no careful figure is given\n");
+        out += WrapText(Tr("disturbed: the system let another process into most of the figure's runs in "
+                           "every attempt, so no careful figure is given\n"),
+                        width);
     return out;
 }
 
-std::string SummaryText(const Summary& summary, bool labelCpus) {
+std::string SummaryText(const Summary& summary, bool labelCpus, size_t width) {
     // Cells by column: label, then the numbers (right-aligned), then the unit.
-    std::vector<std::vector<std::string>> table = {
-        {Tr("value line"), Tr("count"), Tr("minimum"), Tr("median"), Tr("maximum"), Tr("MAD"),
-         Tr("clamped"), Tr("unit")}};
-    if (labelCpus) table[0].insert(table[0].begin(), Tr("cpu"));
+    TextTable table;
+    table.rows = {{Tr("value line"), Tr("count"), Tr("minimum"), Tr("median"), Tr("maximum"), Tr("MAD"),
+                   Tr("clamped"), Tr("unit")}};
+    table.right = {false, true, true, true, true, true, true, false};
+    if (labelCpus) {
+        table.rows[0].insert(table.rows[0].begin(), Tr("cpu"));
+        table.right.insert(table.right.begin(), true);
+        table.label = 1;
+    }
     for (const Summary::Row& row : summary.Rows()) {
         LineLabel what = DescribeValueLine(row.command, row.line);
         Statistics s = Describe(row.readings);
@@ -94,28 +90,17 @@ std::string SummaryText(const Summary& summary, bool labelCpus) {
                                           std::to_string(ClampedCount(row.readings, what.clampedReading)),
                                           Tr(what.unit)};
         if (labelCpus) cells.insert(cells.begin(), std::to_string(row.cpu));
-        table.push_back(cells);
+        table.rows.push_back(cells);
     }
-    const size_t columns = table[0].size(), label = labelCpus ? 1 : 0;
-    std::vector<size_t> widths(columns, 0);
-    for (const auto& cells : table)
-        for (size_t i = 0; i < columns; ++i) widths[i] = std::max(widths[i], TextWidth(cells[i]));
-    std::string out;
-    for (const auto& cells : table) {
-        for (size_t i = 0; i + 1 < columns; ++i) {
-            std::string pad(widths[i] - TextWidth(cells[i]), ' ');
-            out += (i ? "  " : "") + (i == label ? cells[i] + pad : pad + cells[i]);
-        }
-        out += "  " + cells.back() + "\n";
-    }
-    return out;
+    return TableText(table, width);
 }
 
 namespace {
 
 class Text : public Reporter {
 public:
-    Text(bool labelCpus, bool english, bool raw) : labelCpus_(labelCpus), english_(english), raw_(raw) {}
+    Text(bool labelCpus, bool english, bool raw, size_t width)
+        : labelCpus_(labelCpus), english_(english), raw_(raw), width_(width) {}
     std::string Opening(const MachineInfo& info, const std::string&, bool infoAsked, bool) override {
         return infoAsked ? InfoText(info) + "\n" : "";
     }
@@ -123,10 +108,10 @@ public:
     std::string End(const RunEnd& end) override {
         std::string out;
         if (end.facts.precise && !end.careful.empty())
-            out = "\n" + (end.mainJob ? Head(end) : std::string()) +
+            out = "\n" + (end.mainJob ? WrapText(Head(end), width_) : std::string()) +
                   PreciseText(end.mainJob ? WithoutCoreClockRows(end.careful) : end.careful, end.facts.precise,
-                              labelCpus_);
-        return end.summary ? out + SummaryText(*end.summary, labelCpus_) : out;
+                              labelCpus_, width_);
+        return end.summary ? out + SummaryText(*end.summary, labelCpus_, width_) : out;
     }
 
 private:
@@ -187,12 +172,13 @@ private:
     }
 
     bool labelCpus_, english_, raw_;
+    size_t width_;  // the columns a line of the report may take
 };
 
 }  // namespace
 
-std::unique_ptr<Reporter> TextReporter(bool labelCpus, bool english, bool raw) {
-    return std::make_unique<Text>(labelCpus, english, raw);
+std::unique_ptr<Reporter> TextReporter(bool labelCpus, bool english, bool raw, size_t width) {
+    return std::make_unique<Text>(labelCpus, english, raw, width);
 }
 
 }  // namespace console

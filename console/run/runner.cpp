@@ -9,6 +9,7 @@
 #include "../../core/precise.h"
 #include "../../platform/console.h"
 #include "i18n/language.h"
+#include "output/layout.h"
 #include "records/sink.h"
 #include "run/progress.h"
 #include "run/undone.h"
@@ -52,18 +53,19 @@ bool EndResults(bool keep) {
     return false;
 }
 
-std::unique_ptr<Reporter> ReporterFor(const Arguments& args) {
+std::unique_ptr<Reporter> ReporterFor(const Arguments& args, const RunFacts& facts) {
     switch (args.format) {
         case OutputFormat::Text:
             break;
         case OutputFormat::Json:
             return JsonReporter();
         case OutputFormat::Csv:
-            return CsvReporter();
+            return CsvReporter(facts);
         case OutputFormat::Prometheus:
             return PrometheusReporter();
     }
-    return TextReporter(args.cpusGiven, CurrentLanguage() == Language::English && !args.raw, args.raw);
+    return TextReporter(args.cpusGiven, CurrentLanguage() == Language::English && !args.raw, args.raw,
+                        ReportWidth(false, !args.output.empty()));
 }
 
 namespace {
@@ -126,7 +128,7 @@ public:
         // The warnings after the results, never between the blocks and the
         // careful table or the summary where a terminal shows both streams.
         const bool ended = WriteEnd();
-        Say(sharing_.Warning() + clamped_.Warning());
+        Say(WrapText(sharing_.Warning() + clamped_.Warning(), ReportWidth(true)));
         if (!ended) return 1;
         if (Interruption()) {
             Say(undone_.Note(done_, total_) + "\n");

@@ -28,8 +28,9 @@ bool OpenResults(const std::string& path);
 // place; standard error says so in one line. Nothing where no file is open.
 bool EndResults(bool keep);
 
-// The run's reporter, for the format asked for.
-std::unique_ptr<Reporter> ReporterFor(const Arguments& args);
+// The run's reporter, for the format asked for; CSV writes `facts`' context
+// on every row.
+std::unique_ptr<Reporter> ReporterFor(const Arguments& args, const RunFacts& facts);
 
 // Runs the list and writes what the reporter makes of it. Its exit status:
 // 0, 1 where the run could not go on (a CPU it could not pin to, output it

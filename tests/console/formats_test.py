@@ -278,8 +278,9 @@ class FixedRun(unittest.TestCase):
         # The columns a fleet reads by position stay where they were; the
         # designed reading comes after them, empty where JSON has none to give.
         header = next(csv.reader(io.StringIO(output("csv", program=RENDER), newline="")))
-        self.assertEqual(header, ["type", "round", "cpu", "id", "name", "line", "label", "value", "unit", "clamped",
-                                  "spread", "k", "quantity", "core_clocks", "spread_percent", "clean", "designed"])
+        self.assertEqual(header[:17], ["type", "round", "cpu", "id", "name", "line", "label", "value", "unit",
+                                       "clamped", "spread", "k", "quantity", "core_clocks", "spread_percent",
+                                       "clean", "designed"])
         designed = {(r["round"], r["cpu"], r["name"], r["quantity"]): r["designed"] if r["line"] is not None else None
                     for r in self.json if r["type"] == "precise"}
         got = {}
@@ -299,6 +300,14 @@ class FixedRun(unittest.TestCase):
         self.assertEqual(cells[("or-asm", "OR [v], 0xAAAA throughput, 16 dwords")], "0.00125")
         self.assertEqual(cells[("mips", "ADD/SUB chain")], "")
         self.assertEqual(cells[("frequency", "core clock")], "")
+
+    def test_every_row_ends_in_the_runs_context(self):
+        # After every column a fleet reads by position: which processor,
+        # which build, which machine and when, the same on each row.
+        header = next(csv.reader(io.StringIO(output("csv", program=RENDER), newline="")))
+        self.assertEqual(header[-4:], ["brand", "version", "host", "started_at"])
+        self.assertEqual({(r["brand"], r["version"], r["host"], r["started_at"]) for r in self.csv},
+                         {('AMD "EPYC", 7B13', "1.0.0", "node-7", "1798076594.25")})
 
     def test_cells_with_a_quote_a_comma_and_a_line_break_read_back_whole(self):
         # RFC 4180: such a cell is quoted and its quotes doubled; Python's csv
@@ -435,6 +444,24 @@ class RealRun(unittest.TestCase):
         # as the exposition format asks.
         names = [line.split("{")[0].split(" ")[0] for line in text.splitlines() if not line.startswith("#")]
         self.assertEqual(names, sorted(names, key=names.index))
+
+    def test_csv_rows_carry_the_context_json_gives_the_same_run(self):
+        # The same kind of run in both formats: the brand and host of JSON's
+        # context on every CSV row, the version --version gives, and a start
+        # time read as JSON's is, within the run.
+        [context] = [r for r in records(output("--json", "takt")) if r["type"] == "context"]
+        version = output("--version").split()[-1]
+        before = time.time()
+        rows = list(csv.DictReader(io.StringIO(output("--format", "csv", "takt", "--precise=3"), newline="")))
+        after = time.time()
+        self.assertEqual({r["type"] for r in rows}, {"block", "precise"})
+        for row in rows:
+            self.assertEqual((row["brand"], row["version"], row["host"]),
+                             (context["brand"], version, context["host"]), row)
+        self.assertEqual(len({r["started_at"] for r in rows}), 1)
+        started = float(rows[0]["started_at"])
+        self.assertTrue(before - 1 <= started <= after, (before, started, after))
+        self.assertIsInstance(context["started_at"], float)
 
     def test_an_exposition_cut_short_by_sigterm_says_so_and_holds_what_was_measured(self):
         # systemd stopping the timer's service: the measurement under way

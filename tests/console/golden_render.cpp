@@ -122,6 +122,8 @@ console::RunFacts Facts() {
     facts.seconds = 31.5;
     facts.complete = false;
     facts.precise = 3;
+    facts.host = "node-7";
+    facts.startedAt = 1798076594.25;
     return facts;
 }
 
@@ -241,7 +243,7 @@ int main(int argc, char** argv) {
     else if (scene == "one-cpu") out = Report(*console::TextReporter(false, false), run, true);
     else if (scene == "raw") out = Report(*console::TextReporter(true, false, true), run, false, true);
     else if (scene == "json") out = Report(*console::JsonReporter(), run);
-    else if (scene == "csv") out = Report(*console::CsvReporter(), run);
+    else if (scene == "csv") out = Report(*console::CsvReporter(Facts()), run);
     else if (scene == "prometheus") out = Report(*console::PrometheusReporter(), run);
     else if (scene == "info-ru" || scene == "info-en") out = console::InfoText(Machine()) + console::InfoText(Unknown());
     else if (scene == "info-json")

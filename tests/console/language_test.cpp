@@ -307,23 +307,31 @@ TEST(LanguageChoice, EnglishMainJobSaysWhatEachLineMeasured) {
     ASSERT_LT(at + 3, lines.size());
     EXPECT_EQ(lines[at], "");
     EXPECT_EQ(lines[at + 1].rfind("Frequency reads the time-stamp counter's rate (", 0), 0u) << lines[at + 1];
-    EXPECT_NE(lines[at + 1].find("could not resolve"), std::string::npos);
+    // The sentence and the line after it are wrapped to the 80 columns of
+    // a pipe.
+    size_t precise = at + 1;
+    std::string sentence;
+    while (precise < lines.size() && lines[precise].rfind("Precise figures: ", 0) != 0)
+        sentence += lines[precise++] + " ";
+    EXPECT_NE(sentence.find("could not resolve"), std::string::npos) << sentence;
     // The run's one core clock: the sentence cites the core-clock block's
     // reading and spread as the block printed them, and names it.
     const std::string coreClockLine = "  Core clock, a chain of dependent ADDs: ";
     for (const std::string& line : lines)
         if (line.rfind(coreClockLine, 0) == 0) {
             const std::string reading = line.substr(coreClockLine.size(), line.size() - coreClockLine.size() - 1);
-            EXPECT_NE(lines[at + 1].find("not the core's clock (" + reading + ", as core-clock read it above); "),
+            EXPECT_NE(sentence.find("not the core's clock (" + reading + ", as core-clock read it above); "),
                       std::string::npos)
-                << line << "\n" << lines[at + 1];
+                << line << "\n" << sentence;
         }
-    EXPECT_EQ(lines[at + 2].rfind("Precise figures: each pair run 21 times", 0), 0u) << lines[at + 2];
-    EXPECT_EQ(lines[at + 3].rfind("quantity", 0), 0u);
+    ASSERT_LT(precise + 2, lines.size());
+    EXPECT_EQ(lines[precise].rfind("Precise figures: each pair run 21 times", 0), 0u) << lines[precise];
+    EXPECT_EQ(lines[precise + 2].rfind("quantity", 0), 0u) << lines[precise + 2];
+    for (size_t i = at; i < lines.size(); ++i) EXPECT_LE(console::TextWidth(lines[i]), 80u) << lines[i];
     // A careful row per figure of every command that has them, but for the
     // core clock's rows, which the sentence answers.
     size_t figures = 0;
-    for (size_t i = at + 4; i < lines.size(); ++i) {
+    for (size_t i = precise + 3; i < lines.size(); ++i) {
         figures += lines[i].find(": ") != std::string::npos;
         EXPECT_EQ(lines[i].find(": core clock"), std::string::npos) << lines[i];
     }

@@ -296,12 +296,12 @@ TEST_P(Progress, OnATerminalForMoreThanOneMeasurement) {
     }
     // The run's warnings come after the line is cleared, whole lines of
     // their own (on a busy machine, that the CPU was shared; the terminal
-    // ends each with CR LF).
+    // ends each with CR LF), with no drawing after them.
     std::string progress = r.err;
     const size_t warnings = progress.find("zentorik: warning: ");
     if (warnings != std::string::npos) {
-        for (const std::string& line : SplitLines(progress.substr(warnings)))
-            EXPECT_TRUE(line.empty() || line.rfind("zentorik: warning: ", 0) == 0) << r.err;
+        EXPECT_EQ(progress[warnings - 1], '\r') << r.err;
+        EXPECT_EQ(progress.find(" done, now ", warnings), std::string::npos) << r.err;
         progress.erase(warnings);
     }
     EXPECT_EQ(progress.back(), '\r');

@@ -133,13 +133,15 @@ TEST(Pinning, OtherWorkOnTheCpuIsWarnedOfAfterTheResults) {
             EXPECT_EQ(r.out.find("warning"), std::string::npos);
             continue;
         }
-        // The summary's row is the last line of the results; the warning
-        // is the last line of all.
+        // The summary's row is the last line of the results; the warning,
+        // on lines of its own, comes after it and ends the output.
         const size_t row = r.out.rfind(" takt ");
-        const size_t last = r.out.rfind('\n', r.out.size() - 2) + 1;
+        const size_t at = r.out.rfind(warning);
         ASSERT_NE(row, std::string::npos) << r.out;
-        EXPECT_LT(row, last) << r.out;
-        EXPECT_EQ(r.out.compare(last, warning.size(), warning), 0) << r.out;
+        ASSERT_NE(at, std::string::npos) << r.out;
+        EXPECT_LT(row, at) << r.out;
+        EXPECT_EQ(r.out[at - 1], '\n') << r.out;
+        EXPECT_EQ(r.out.find("takt", at), std::string::npos) << r.out;
     }
 }
 

@@ -94,26 +94,33 @@ class Terminal:
         return "".join("".join(r) for r in self.rows).strip()
 
 
-NOTE = "zentorik: "
+NOTE = "zentorik:"  # a note wrapped to a narrow terminal may break right after it
 
 
-def without_notes(raw):
+def without_notes(raw, state):
     """Splits what the program wrote into what the terminal model is fed and
     what is held back: whole lines of the run's notes (its context line, its
-    warnings) are dropped, since they are written between drawings, and only
-    the drawings and the program's last line are this test's. A line that
-    may be a note is held until it is whole."""
+    warnings, each wrapped to the terminal's width onto lines of its own) are
+    dropped, since they are written between drawings, and only the drawings
+    and the program's last line are this test's. A line that may be a note
+    is held until it is whole. `state["note"]` says whether the last line
+    dropped was a note's, whose next lines may go on with it: a line that
+    opens with neither a drawing's CR nor the note's prefix."""
     fed = ""
     while raw:
-        if raw.startswith(NOTE) or NOTE.startswith(raw):
+        going_on = state["note"] and not raw.startswith("\r") and not raw.startswith(NOTE) and \
+            not NOTE.startswith(raw)
+        if raw.startswith(NOTE) or NOTE.startswith(raw) or going_on:
             newline = raw.find("\n")
             if newline == -1:
                 break
             line = raw[:newline + 1]
+            state["note"] = not line.startswith(MESSAGE)
             if line.startswith(MESSAGE):
                 fed += line
             raw = raw[newline + 1:]
             continue
+        state["note"] = False
         at = raw.find(NOTE)
         cut = at if at != -1 else len(raw)
         if at == -1:
@@ -151,7 +158,7 @@ def run(binary, args, columns, interrupt_after, resize_to=None, interrupt_second
                              preexec_fn=controlling_terminal, close_fds=True, env=environment)
     os.close(slave)
     os.close(devnull)
-    terminal, written, held = Terminal(columns or 80), "", ""
+    terminal, written, held, notes = Terminal(columns or 80), "", "", {"note": False}
     started = time.monotonic()
     draws, interrupted, resized, draws_at_resize = 0, False, False, 0
     deadline = time.monotonic() + 60
@@ -164,7 +171,7 @@ def run(binary, args, columns, interrupt_after, resize_to=None, interrupt_second
                 break
             if not data:
                 break
-            data, held = without_notes(held + data)
+            data, held = without_notes(held + data, notes)
             written += data
             terminal.feed(data)
             draws = written.count("\r")

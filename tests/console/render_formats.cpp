@@ -91,9 +91,15 @@ int main(int argc, char** argv) {
         for (const console::Block& b : Blocks()) out += console::BlockJson(b) + "\n";
         for (const console::PreciseRow& r : Rows()) out += console::PreciseJson(r) + "\n";
     } else if (format == "csv") {
+        // The context as a run gives it, with a brand a cell must quote.
+        console::RunFacts facts;
+        facts.brand = "AMD \"EPYC\", 7B13";
+        facts.version = "1.0.0";
+        facts.host = "node-7";
+        facts.startedAt = 1798076594.25;
         out = console::CsvHeader();
-        for (const console::Block& b : Blocks()) out += console::BlockCsv(b);
-        for (const console::PreciseRow& r : Rows()) out += console::PreciseCsv(r);
+        for (const console::Block& b : Blocks()) out += console::BlockCsv(b, facts);
+        for (const console::PreciseRow& r : Rows()) out += console::PreciseCsv(r, facts);
     } else if (format == "prometheus") {
         console::Exposition exposition;
         for (const console::Block& b : Blocks()) exposition.Add(b);

@@ -189,7 +189,7 @@ TEST(PreciseText, AWithheldFigureReadsDisturbedAndIsExplainedOnce) {
     for (bool both : {false, true}) {
         std::vector<console::PreciseRow> rows = {{asmSuite, 0.0252, clean, 0, 1, 21}};
         if (both) rows.push_back({asmSuite, 0.0252, withheld, 0, 1, 21});
-        const std::string text = console::PreciseText(rows, 21);
+        const std::string text = console::PreciseText(rows, 21, false, 200);
         const size_t note = text.find("disturbed: the system let another process into most of the figure's runs");
         EXPECT_EQ(note != std::string::npos, both) << text;
         if (!both) continue;
@@ -232,12 +232,12 @@ TEST(PreciseText, RowsOfSeveralRoundsSayTheirRound) {
     };
     console::SetLanguage(console::Language::English);
     for (const Case& c : cases) {
-        std::vector<std::string> got = lines(console::PreciseText(rows(c.rounds), 21, true));
+        std::vector<std::string> got = lines(console::PreciseText(rows(c.rounds), 21, true, 200));
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.end()), c.table) << c.rounds.size();
     }
     console::SetLanguage(console::Language::Russian);
-    const std::string russian = console::PreciseText(rows({1, 2}), 21, true);
+    const std::string russian = console::PreciseText(rows({1, 2}), 21, true, 200);
     console::SetLanguage(console::Language::English);
     EXPECT_EQ(lines(russian).at(1).rfind("круг  величина", 0), 0u) << russian;
 }
@@ -392,7 +392,7 @@ TEST(Reporters, EachFormatWritesWhatItsReaderExpectsWhenItExpectsIt) {
     // Text: --info before the blocks only where it was asked for; the main
     // job's sentence on the two clocks opens the careful table, and neither
     // is written without careful rows; the summary closes the run.
-    auto text = console::TextReporter(false, true);
+    auto text = console::TextReporter(false, true, false, 300);
     EXPECT_EQ(text->Opening(info, "null", false, true), "");
     EXPECT_NE(text->Opening(info, "null", true, false).find("AuthenticAMD"), std::string::npos);
     const std::string main = text->End(end(careful, true));

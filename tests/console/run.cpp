@@ -65,25 +65,35 @@ const char* ConsoleUnderTest() {
 
 // The lines a run writes on standard error about its conditions, whatever
 // it runs: the context line and, where they hold, the warnings that the
-// raise was refused or that other work shared the CPU (a busy machine).
+// raise was refused or that other work shared the CPU (a busy machine). A
+// message opens with "zentorik: " and goes on over the lines it was wrapped
+// onto, up to the next one that opens so or a progress line's drawing (CR).
 static void SplitContext(RunResult& result) {
-    auto isContext = [](const std::string& line) {
-        return line.rfind("zentorik: ", 0) == 0 &&
-               ((line.find("; CPU ") != std::string::npos && line.find("; counter ") != std::string::npos) ||
-                (line.find("; процессор ") != std::string::npos && line.find("; частота счётчика: ") != std::string::npos) ||
-                line.find("CAP_SYS_NICE") != std::string::npos ||
-                line.find("was busy with other work") != std::string::npos ||
-                line.find("был занят другой работой") != std::string::npos);
+    auto isContext = [](std::string message) {
+        for (char& c : message)
+            if (c == '\n') c = ' ';
+        return message.rfind("zentorik: ", 0) == 0 &&
+               ((message.find("; CPU ") != std::string::npos && message.find("; counter ") != std::string::npos) ||
+                (message.find("; процессор ") != std::string::npos && message.find("; частота счётчика: ") != std::string::npos) ||
+                message.find("CAP_SYS_NICE") != std::string::npos ||
+                message.find("was busy with other work") != std::string::npos ||
+                message.find("был занят другой работой") != std::string::npos);
     };
-    std::string rest;
+    std::string rest, message;
+    auto close = [&] {
+        (isContext(message) ? result.context : rest) += message;
+        message.clear();
+    };
     size_t start = 0;
     while (start < result.err.size()) {
         size_t end = result.err.find('\n', start);
         end = end == std::string::npos ? result.err.size() : end + 1;
         std::string line = result.err.substr(start, end - start);
-        (isContext(line) ? result.context : rest) += line;
+        if (line.rfind("zentorik: ", 0) == 0 || line[0] == '\r') close();
+        message += line;
         start = end;
     }
+    close();
     result.err = rest;
 }
 
