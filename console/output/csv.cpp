@@ -12,7 +12,8 @@ namespace console {
 // end, never between the old ones.
 std::string CsvHeader() {
     return CsvRow({"type", "round", "cpu", "id", "name", "line", "label", "value", "unit", "clamped",
-                "spread", "k", "quantity", "core_clocks", "spread_percent", "clean", "designed"});
+                "spread", "k", "quantity", "core_clocks", "spread_percent", "clean", "designed",
+                "designed_off"});
 }
 
 std::string BlockCsv(const Block& block) {
@@ -22,7 +23,7 @@ std::string BlockCsv(const Block& block) {
     for (const Reading& r : ReadingsOf(block))
         out += CsvRow({"block", RoundCell(block.round), CpuCell(block.cpu), id, name, std::to_string(r.line + 1),
                        r.what.label, CsvNumber(r.value), r.what.unit, r.clamped ? "true" : "false",
-                       CsvNumber(r.spread), "", "", "", "", "", ""});
+                       CsvNumber(r.spread), "", "", "", "", "", "", ""});
     return out;
 }
 
@@ -36,7 +37,8 @@ std::string PreciseCsv(const PreciseRow& row) {
                 CsvNumber(f.value), f.unit, "", "", std::to_string(row.repeats), f.quantity,
                 CsvNumber(f.coreClocks), CsvNumber(f.spreadPercent),
                 RanClean(f.runs, f.cleanRuns) ? "true" : "false",
-                line >= 0 ? CsvNumber(row.designed) : ""});
+                line >= 0 ? CsvNumber(row.designed) : "",
+                line >= 0 ? (row.designedOff ? "true" : "false") : ""});
 }
 
 

@@ -32,6 +32,10 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, b
     std::vector<Cells> table = {{Tr("round"), Tr("quantity"), Tr("designed"), Tr("precise"), Tr("unit"),
                                  Tr("core clocks"), Tr("spread")}};
     bool disturbed = false;
+    // A designed reading its careful figures show to be off carries a mark
+    // after its number; where one does, every designed cell keeps the mark's
+    // room, so that the numbers stay aligned.
+    const bool off = std::any_of(rows.begin(), rows.end(), [](const PreciseRow& r) { return r.designedOff; });
     for (const PreciseRow& row : rows) {
         const PreciseFigure& f = row.figure;
         int d = PreciseDecimals(f.unit);
@@ -45,6 +49,7 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, b
                     cpu + row.command->name + ": " + Tr(f.quantity), number(row.designed, d),
                     number(f.value, d), Tr(f.unit), number(f.coreClocks, 2),
                     number(f.spreadPercent, 2) + " %"};
+        if (off) cells.designed += row.designedOff ? " !" : "  ";
         if (!RanClean(f.runs, f.cleanRuns)) {
             disturbed = true;
             cells.precise = Tr("disturbed");
@@ -73,6 +78,10 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, b
         out += "  " + pad(c.clocks, widths[5]) + c.clocks;
         out += "  " + pad(c.spread, widths[6]) + c.spread + "\n";
     }
+    if (off)
+        out += Format(Tr("!: the designed reading lies more than %g times outside the careful figures "
+                         "beside it; the method did not measure what its line names\n"),
+                      kDesignedOffFactor);
     if (disturbed)
         out += Tr("disturbed: the system let another process into most of the figure's runs in "
                   "every attempt, so no careful figure is given\n");

@@ -126,7 +126,7 @@ public:
         // The warnings after the results, never between the blocks and the
         // careful table or the summary where a terminal shows both streams.
         const bool ended = WriteEnd();
-        Say(sharing_.Warning() + clamped_.Warning());
+        Say(sharing_.Warning() + clamped_.Warning() + off_.Warning());
         if (!ended) return 1;
         if (Interruption()) {
             Say(undone_.Note(done_, total_) + "\n");
@@ -209,6 +209,7 @@ private:
         std::vector<PreciseFigure> figures;
         MeasurePrecise(*command, clocks_, figures);
         if (RanClean(clocks_.coreMHz)) coreMHz_ = clocks_.coreMHz.value;
+        const size_t first = precise_.size();
         for (const PreciseFigure& f : figures) {
             int line = command->LineIndex(f.beside);
             double designed = line >= 0 && static_cast<size_t>(line) < block.values.size()
@@ -216,6 +217,9 @@ private:
                                   : NAN;
             precise_.push_back({command, designed, f, block.cpu, block.round, args_.precise});
         }
+        // Each designed reading judged by this block's figures alone.
+        MarkDesignedOff(precise_, first);
+        for (size_t i = first; i < precise_.size(); ++i) off_.Note(precise_[i]);
     }
 
     // After the blocks: the careful figures, then the summary, as the
@@ -243,6 +247,7 @@ private:
     Undone undone_;
     CpuSharing sharing_;
     ClampedReadings clamped_;
+    OffReadings off_;
     Summary summary_;
     size_t done_ = 0;
     PreciseClocks clocks_{};

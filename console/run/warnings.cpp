@@ -66,4 +66,21 @@ std::string ClampedReadings::Warning() const {
                   labels_.c_str());
 }
 
+void OffReadings::Note(const PreciseRow& row) {
+    const int line = row.command->LineIndex(row.figure.beside);
+    if (!row.designedOff || line < 0) return;
+    const std::string label = ValueLineLabel(*row.command, static_cast<size_t>(line));
+    if (std::find(labels_.begin(), labels_.end(), label) == labels_.end()) labels_.push_back(label);
+}
+
+std::string OffReadings::Warning() const {
+    if (labels_.empty()) return "";
+    std::string named;
+    for (const std::string& label : labels_) named += (named.empty() ? "" : ", ") + label;
+    return Format(Tr("zentorik: warning: designed readings more than %g times outside the careful "
+                     "figures beside them (%s), marked \"!\" in the careful report: the method did "
+                     "not measure what these lines name on this processor\n"),
+                  kDesignedOffFactor, named.c_str());
+}
+
 }  // namespace console

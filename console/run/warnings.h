@@ -5,9 +5,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "../../platform/console.h"
 #include "records/block.h"
+#include "records/careful.h"
 
 namespace console {
 
@@ -49,6 +51,19 @@ public:
 
 private:
     std::string labels_;  // "or-asm 1: OR AL, BL, ..."
+};
+
+// The designed readings their careful figures show to be off by more than
+// the method allows (PreciseRow::designedOff), which the careful table marks.
+class OffReadings {
+public:
+    void Note(const PreciseRow& row);
+    // The warning naming every such value line and the factor, newline
+    // included, or "".
+    std::string Warning() const;
+
+private:
+    std::vector<std::string> labels_;  // "flops", ..., each once
 };
 
 }  // namespace console
