@@ -105,7 +105,8 @@ public:
           // With careful figures a single measurement has stages enough
           // (the clocks, the block, the figures) to be worth a line.
           progress_((total_ > 1 || (total_ > 0 && args.precise)) && StderrIsTerminal()),
-          timeLeft_(args.commands, args.precise), undone_(args.commands, args.repeat, rounds_, args.precise) {}
+          timeLeft_(args.commands, args.precise), undone_(args.commands, args.repeat, rounds_, args.precise),
+          sharing_(facts.priorityGranted) {}
 
     int Run() {
         for (size_t round = 0; round < rounds_ && !undone_.Stopped(); ++round) {

@@ -10,6 +10,11 @@ double OtherWork(const CpuTime& before, const CpuTime& after) {
     return std::max(0.0, (after.busy - before.busy) - (after.own - before.own));
 }
 
+double SpoilingWork(const CpuTime& before, const CpuTime& after, bool priorityGranted) {
+    if (!priorityGranted) return OtherWork(before, after);
+    return std::max(0.0, after.interrupts - before.interrupts);
+}
+
 void CpuSharing::MoveTo(int cpu, double now) {
     if (watched_ >= 0) Leave(now, ReadCpuTime(watched_));
     if (cpu >= 0) Arrive(cpu, now, ReadCpuTime(cpu));
@@ -17,7 +22,7 @@ void CpuSharing::MoveTo(int cpu, double now) {
 
 void CpuSharing::Leave(double now, const CpuTime& times) {
     if (watched_ >= 0 && measured_) {
-        const double other = OtherWork(cpuTime_, times);
+        const double other = SpoilingWork(cpuTime_, times, priorityGranted_);
         const double share = other / std::max(now - since_, 1e-3);
         // Below a tenth of a second the kernel's ticks cannot tell.
         if (other >= 0.1 && share > worstShare_) worstShare_ = share, worstCpu_ = watched_;
