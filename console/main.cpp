@@ -124,6 +124,8 @@ int Run(int argc, char** argv) {
     // has no readings to speak of.
     if (std::any_of(args.commands.begin(), args.commands.end(), [](const Command* c) { return c; })) {
         const console::MachineInfo context = console::GatherContext();
+        // What the run may make of other work on its CPU (CpuSharing).
+        facts.priorityGranted = context.niceRaised && context.realtimeRaised;
         if (args.format != console::OutputFormat::Json) Say(console::ContextLine(context, cpus.front()));
         Say(console::PriorityWarning(context));
     }

@@ -115,9 +115,11 @@ extern const char* const kCpusAllowedName;  // "Cpus_allowed_list", "thread affi
 
 // The time a CPU spent busy (user, nice, system, interrupts, and steal: a
 // hypervisor's other guests) and the time this process ran, in seconds;
-// both 0 where they cannot be read.
+// both 0 where they cannot be read. `interrupts` is the part of `busy` that
+// takes the CPU from whatever runs, at any priority: interrupt handlers and
+// steal (Windows: interrupts and DPCs).
 struct CpuTime {
-    double busy = 0, own = 0;
+    double busy = 0, own = 0, interrupts = 0;
 };
 CpuTime ReadCpuTime(int cpu);
 

@@ -189,6 +189,7 @@ CpuTime ReadCpuTime(int cpu) {
                            softirq = 0, steal = 0;
         fields >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal;
         time.busy = static_cast<double>(user + nice + system + irq + softirq + steal) / tick;
+        time.interrupts = static_cast<double>(irq + softirq + steal) / tick;
         break;
     }
     // utime and stime, the 14th and 15th fields, after the command's ")".

@@ -122,7 +122,7 @@ std::string CpusAllowedList() {
 namespace {
 
 struct ProcessorTimes {  // SYSTEM_PROCESSOR_PERFORMANCE_INFORMATION, 100 ns units
-    LARGE_INTEGER idle, kernel, user, reserved1[2];
+    LARGE_INTEGER idle, kernel, user, dpc, interrupt;
     ULONG reserved2;
 };
 
@@ -148,6 +148,7 @@ CpuTime ReadCpuTime(int cpu) {
             const ProcessorTimes& t = times[static_cast<size_t>(cpu)];
             // Kernel time includes the idle time.
             time.busy = static_cast<double>(t.kernel.QuadPart - t.idle.QuadPart + t.user.QuadPart) * 1e-7;
+            time.interrupts = static_cast<double>(t.dpc.QuadPart + t.interrupt.QuadPart) * 1e-7;
         }
     }
     FILETIME created, exited, kernel, user;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../../core/harness.h"  // kIntervalMs
+#include "records/careful.h"      // kDesignedOffFactor
 #include "../../platform/console.h"
 #include "../../platform/cpufeatures.h"
 #include "machine/cpu_names.h"
@@ -171,6 +172,10 @@ std::string UsageText() {
                       "  careful figure in the same unit, \"core clocks\" that figure in the\n"
                       "  core's clocks.\n"),
                    kIntervalMs);
+    text += Format(Tr("  A designed reading marked \"!\" there lies more than %g times outside\n"
+                      "  the careful figures beside it: the method did not measure what its line\n"
+                      "  names on this processor.\n"),
+                   kDesignedOffFactor);
     text += Tr("\n"
                "Exit status:\n"
                "  0    every command ran and its results were written\n"

@@ -14,7 +14,7 @@ namespace console {
 std::string CsvHeader() {
     return CsvRow({"type", "round", "cpu", "id", "name", "line", "label", "value", "unit", "clamped",
                 "spread", "k", "quantity", "core_clocks", "spread_percent", "clean", "designed",
-                "brand", "version", "host", "started_at"});
+                "designed_off", "brand", "version", "host", "started_at"});
 }
 
 namespace {
@@ -38,7 +38,7 @@ std::string BlockCsv(const Block& block, const RunFacts& facts) {
     for (const Reading& r : ReadingsOf(block))
         out += CsvRow(Joined({"block", RoundCell(block.round), CpuCell(block.cpu), id, name,
                               std::to_string(r.line + 1), r.what.label, CsvNumber(r.value), r.what.unit,
-                              r.clamped ? "true" : "false", CsvNumber(r.spread), "", "", "", "", "", ""},
+                              r.clamped ? "true" : "false", CsvNumber(r.spread), "", "", "", "", "", "", ""},
                              facts));
     return out;
 }
@@ -53,7 +53,8 @@ std::string PreciseCsv(const PreciseRow& row, const RunFacts& facts) {
                 CsvNumber(f.value), f.unit, "", "", std::to_string(row.repeats), f.quantity,
                 CsvNumber(f.coreClocks), CsvNumber(f.spreadPercent),
                 RanClean(f.runs, f.cleanRuns) ? "true" : "false",
-                line >= 0 ? CsvNumber(row.designed) : ""},
+                line >= 0 ? CsvNumber(row.designed) : "",
+                line >= 0 ? (row.designedOff ? "true" : "false") : ""},
                          facts));
 }
 

@@ -56,7 +56,8 @@ std::string PreciseJson(const PreciseRow& row) {
            ",\"precise\":" + JsonNumber(f.value) + ",\"unit\":" + JsonString(f.unit) +
            ",\"core_clocks\":" + JsonNumber(f.coreClocks) +
            ",\"spread_percent\":" + JsonNumber(f.spreadPercent) +
-           ",\"clean\":" + (RanClean(f.runs, f.cleanRuns) ? "true" : "false") + "}";
+           ",\"clean\":" + (RanClean(f.runs, f.cleanRuns) ? "true" : "false") +
+           ",\"designed_off\":" + (line < 0 ? "null" : row.designedOff ? "true" : "false") + "}";
 }
 
 std::string SummaryJson(const Summary& summary) {

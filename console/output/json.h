@@ -23,9 +23,12 @@ std::string BlockJson(const Block& block);
 // One row as one JSON object, without the newline:
 // {"type":"precise","round":..,"cpu":..,"id":..,"name":..,"quantity":..,"k":..,
 //  "line":..,"label":..,"designed":..,"designed_unit":..,"precise":..,"unit":..,
-//  "core_clocks":..,"spread_percent":..,"clean":..}; "line", "label" and
-// "designed_unit" are null for a figure that stands beside no value line;
-// "clean" is false, and the figure's numbers null, where it did not run clean.
+//  "core_clocks":..,"spread_percent":..,"clean":..,"designed_off":..};
+// "line", "label", "designed_unit" and "designed_off" are null for a figure
+// that stands beside no value line; "clean" is false, and the figure's
+// numbers null, where it did not run clean; "designed_off" is true where the
+// designed reading lies further outside its careful figures than the method
+// allows (PreciseRow::designedOff).
 std::string PreciseJson(const PreciseRow& row);
 
 // One object, {"type":"summary",..,"summary":[..]}, without the newline;

@@ -32,6 +32,10 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, b
     table.right = {true, false, true, true, false, true, true};
     table.label = 1;
     bool disturbed = false;
+    // A designed reading its careful figures show to be off carries a mark
+    // after its number; where one does, every designed cell keeps the mark's
+    // room, so that the numbers stay aligned.
+    const bool off = std::any_of(rows.begin(), rows.end(), [](const PreciseRow& r) { return r.designedOff; });
     for (const PreciseRow& row : rows) {
         const PreciseFigure& f = row.figure;
         int d = PreciseDecimals(f.unit);
@@ -45,6 +49,7 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, b
                                           cpu + row.command->name + ": " + Tr(f.quantity), number(row.designed, d),
                                           number(f.value, d), Tr(f.unit), number(f.coreClocks, 2),
                                           number(f.spreadPercent, 2) + " %"};
+        if (off) cells[2] += row.designedOff ? " !" : "  ";
         if (!RanClean(f.runs, f.cleanRuns)) {
             disturbed = true;
             cells[3] = Tr("disturbed");
@@ -63,6 +68,11 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, b
                                       repeats),
                                width);
     out += TableText(table, width);
+    if (off)
+        out += WrapText(Format(Tr("!: the designed reading lies more than %g times outside the careful figures "
+                                  "beside it; the method did not measure what its line names\n"),
+                               kDesignedOffFactor),
+                        width);
     if (disturbed)
         out += WrapText(Tr("disturbed: the system let another process into most of the figure's runs in "
                            "every attempt, so no careful figure is given\n"),

@@ -107,7 +107,8 @@ public:
           // With careful figures a single measurement has stages enough
           // (the clocks, the block, the figures) to be worth a line.
           progress_((total_ > 1 || (total_ > 0 && args.precise)) && StderrIsTerminal()),
-          timeLeft_(args.commands, args.precise), undone_(args.commands, args.repeat, rounds_, args.precise) {}
+          timeLeft_(args.commands, args.precise), undone_(args.commands, args.repeat, rounds_, args.precise),
+          sharing_(facts.priorityGranted) {}
 
     int Run() {
         for (size_t round = 0; round < rounds_ && !undone_.Stopped(); ++round) {
@@ -128,7 +129,11 @@ public:
         // The warnings after the results, never between the blocks and the
         // careful table or the summary where a terminal shows both streams.
         const bool ended = WriteEnd();
-        Say(WrapText(sharing_.Warning() + clamped_.Warning(), ReportWidth(true)));
+        // On a terminal they are wrapped to its width; in a log or a pipe
+        // each stays one line, found whole by its "zentorik: warning:".
+        const std::string warnings = sharing_.Warning() + clamped_.Warning() + off_.Warning();
+        const size_t columns = LineColumns(true);
+        Say(columns ? WrapText(warnings, columns) : warnings);
         if (!ended) return 1;
         if (Interruption()) {
             Say(undone_.Note(done_, total_) + "\n");
@@ -212,6 +217,7 @@ private:
         std::vector<PreciseFigure> figures;
         MeasurePrecise(*command, clocks_, figures);
         coreClocks_.NoteScope(block.cpu, clocks_.coreMHz);
+        const size_t first = precise_.size();
         for (const PreciseFigure& f : figures) {
             int line = command->LineIndex(f.beside);
             double designed = line >= 0 && static_cast<size_t>(line) < block.values.size()
@@ -219,6 +225,9 @@ private:
                                   : NAN;
             precise_.push_back({command, designed, f, block.cpu, block.round, args_.precise});
         }
+        // Each designed reading judged by this block's figures alone.
+        MarkDesignedOff(precise_, first);
+        for (size_t i = first; i < precise_.size(); ++i) off_.Note(precise_[i]);
     }
 
     // After the blocks: the careful figures, then the summary, as the
@@ -246,6 +255,7 @@ private:
     Undone undone_;
     CpuSharing sharing_;
     ClampedReadings clamped_;
+    OffReadings off_;
     Summary summary_;
     size_t done_ = 0;
     PreciseClocks clocks_{};

@@ -10,6 +10,11 @@ double OtherWork(const CpuTime& before, const CpuTime& after) {
     return std::max(0.0, (after.busy - before.busy) - (after.own - before.own));
 }
 
+double SpoilingWork(const CpuTime& before, const CpuTime& after, bool priorityGranted) {
+    if (!priorityGranted) return OtherWork(before, after);
+    return std::max(0.0, after.interrupts - before.interrupts);
+}
+
 void CpuSharing::MoveTo(int cpu, double now) {
     if (watched_ >= 0) Leave(now, ReadCpuTime(watched_));
     if (cpu >= 0) Arrive(cpu, now, ReadCpuTime(cpu));
@@ -17,7 +22,7 @@ void CpuSharing::MoveTo(int cpu, double now) {
 
 void CpuSharing::Leave(double now, const CpuTime& times) {
     if (watched_ >= 0 && measured_) {
-        const double other = OtherWork(cpuTime_, times);
+        const double other = SpoilingWork(cpuTime_, times, priorityGranted_);
         const double share = other / std::max(now - since_, 1e-3);
         // Below a tenth of a second the kernel's ticks cannot tell.
         if (other >= 0.1 && share > worstShare_) worstShare_ = share, worstCpu_ = watched_;
@@ -64,6 +69,23 @@ std::string ClampedReadings::Warning() const {
     return Format(Tr("zentorik: warning: designed readings clamped to 0 or infinite (%s): the "
                      "method could not resolve these instructions on this processor\n"),
                   labels_.c_str());
+}
+
+void OffReadings::Note(const PreciseRow& row) {
+    const int line = row.command->LineIndex(row.figure.beside);
+    if (!row.designedOff || line < 0) return;
+    const std::string label = ValueLineLabel(*row.command, static_cast<size_t>(line));
+    if (std::find(labels_.begin(), labels_.end(), label) == labels_.end()) labels_.push_back(label);
+}
+
+std::string OffReadings::Warning() const {
+    if (labels_.empty()) return "";
+    std::string named;
+    for (const std::string& label : labels_) named += (named.empty() ? "" : ", ") + label;
+    return Format(Tr("zentorik: warning: designed readings more than %g times outside the careful "
+                     "figures beside them (%s), marked \"!\" in the careful report: the method did "
+                     "not measure what these lines name on this processor\n"),
+                  kDesignedOffFactor, named.c_str());
 }
 
 }  // namespace console

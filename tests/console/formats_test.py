@@ -278,9 +278,21 @@ class FixedRun(unittest.TestCase):
         # The columns a fleet reads by position stay where they were; the
         # designed reading comes after them, empty where JSON has none to give.
         header = next(csv.reader(io.StringIO(output("csv", program=RENDER), newline="")))
-        self.assertEqual(header[:17], ["type", "round", "cpu", "id", "name", "line", "label", "value", "unit",
-                                       "clamped", "spread", "k", "quantity", "core_clocks", "spread_percent",
-                                       "clean", "designed"])
+        self.assertEqual(header[:18], ["type", "round", "cpu", "id", "name", "line", "label", "value", "unit", "clamped",
+                                  "spread", "k", "quantity", "core_clocks", "spread_percent", "clean", "designed",
+                                  "designed_off"])
+        # whether the designed reading is off, as JSON says it: empty where
+        # JSON has null (no value line), and in every block row
+        off = {(r["round"], r["cpu"], r["name"], r["quantity"]): r["designed_off"] for r in self.json
+               if r["type"] == "precise"}
+        cell = {None: "", True: "true", False: "false"}
+        self.assertIn(True, off.values())
+        for row in self.csv:
+            if row["type"] == "block":
+                self.assertEqual(row["designed_off"], "", row)
+            else:
+                key = (int(row["round"]), int(row["cpu"]), row["name"], row["quantity"])
+                self.assertEqual(row["designed_off"], cell[off[key]], row)
         designed = {(r["round"], r["cpu"], r["name"], r["quantity"]): r["designed"] if r["line"] is not None else None
                     for r in self.json if r["type"] == "precise"}
         got = {}

@@ -8,6 +8,7 @@
 // SCENE: text-ru, text-en, raw (the designed bytes), one-cpu (the first CPU's
 // blocks without CPU labels), json, csv, prometheus, info-ru, info-en,
 // info-json, context-ru, context-en.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -82,6 +83,18 @@ bool Read(const char* path, Recorded& run) {
                                 static_cast<size_t>(Number(record, "round")), k});
         }
     }
+    // Each block's rows judged as the run judges them: by that block's
+    // figures alone, the rows of one block standing together.
+    for (size_t first = 0, end; first < run.rows.size(); first = end) {
+        const console::PreciseRow& head = run.rows[first];
+        for (end = first + 1; end < run.rows.size() && run.rows[end].command == head.command &&
+                              run.rows[end].cpu == head.cpu && run.rows[end].round == head.round;
+             ++end) {
+        }
+        std::vector<console::PreciseRow> block(run.rows.begin() + first, run.rows.begin() + end);
+        console::MarkDesignedOff(block);
+        std::copy(block.begin(), block.end(), run.rows.begin() + first);
+    }
     return !run.blocks.empty();
 }
 
@@ -122,7 +135,6 @@ console::RunFacts Facts() {
     facts.seconds = 31.5;
     facts.complete = false;
     facts.precise = 3;
-    facts.host = "node-7";
     facts.startedAt = 1798076594.25;
     return facts;
 }

@@ -96,7 +96,7 @@ class Blocks(unittest.TestCase):
 
 class Precise(unittest.TestCase):
     ROW_KEYS = {"name", "cpu", "quantity", "designed", "precise", "unit", "core_clocks", "spread_percent",
-                "type", "round", "id", "k", "line", "label", "designed_unit", "clean"}
+                "type", "round", "id", "k", "line", "label", "designed_unit", "clean", "designed_off"}
 
     def test_rows_after_the_blocks_beside_the_designed_readings(self):
         objects = run("--json", "--precise=3", "mips", "core-clock", "takt")

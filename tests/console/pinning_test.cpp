@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,15 +97,11 @@ TEST(Pinning, InfoReportsThePinAsTheKernelSeesIt) {
     }
 }
 
-// Another process busy on the run's CPU all the while: the run says so on
-// standard error, once, naming the CPU, after its results (the summary
-// included), so that a terminal showing both streams shows the results whole;
-// the results stay as they are.
-TEST(Pinning, OtherWorkOnTheCpuIsWarnedOfAfterTheResults) {
-    const int cpu = OwnCpus().back();
-    pid_t spinner = fork();
-    ASSERT_GE(spinner, 0);
-    if (spinner == 0) {
+// A process spinning on `cpu` for as long as it lives.
+struct Spinner {
+    pid_t pid;
+    explicit Spinner(int cpu) : pid(fork()) {
+        if (pid != 0) return;
         cpu_set_t one;
         CPU_ZERO(&one);
         CPU_SET(cpu, &one);
@@ -112,17 +109,40 @@ TEST(Pinning, OtherWorkOnTheCpuIsWarnedOfAfterTheResults) {
         for (volatile unsigned long n = 0;; ++n) {
         }
     }
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    } reaper{spinner};
+    ~Spinner() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
+// What a run is started under for the priority raise to be refused: root
+// without CAP_SYS_NICE is an ordinary user to the scheduler; anyone else
+// without RLIMIT_RTPRIO. The Windows console under Wine is refused anyway.
+std::vector<std::string> RaiseRefused() {
+    if (WindowsConsole()) return {};
+    if (geteuid() == 0) return {"setpriv", "--inh-caps=-sys_nice", "--bounding-set=-sys_nice"};
+    return {"prlimit", "--rtprio=0"};
+}
+
+// Another process busy on the run's CPU all the while, the priority raise
+// refused, so that it can take the CPU in the middle of a timed loop: the
+// run says so on standard error, once, naming the CPU, after its results
+// (the summary included), so that a terminal showing both streams shows the
+// results whole; the results stay as they are.
+TEST(Pinning, OtherWorkOnTheCpuIsWarnedOfAfterTheResults) {
+    const int cpu = OwnCpus().back();
+    std::string probe;
+    for (const std::string& word : RaiseRefused()) probe += word + " ";
+    if (!probe.empty() && std::system((probe + "true 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "this machine does not let the test refuse the raise: " << probe;
+    Spinner spinner(cpu);
+    ASSERT_GE(spinner.pid, 0);
     const std::string warning = "zentorik: warning: CPU " + std::to_string(cpu) + " was busy with other work";
     for (bool oneStream : {false, true}) {
         SCOPED_TRACE(oneStream ? "standard error into standard output" : "two streams");
         RunOptions options;
+        options.prefix = RaiseRefused();
         options.stderrWithStdout = oneStream;
         RunResult r = RunZentorik({"--cpu", std::to_string(cpu), "--summary", "takt", "takt"}, options);
         ASSERT_EQ(r.status, 0) << r.err;
@@ -143,6 +163,20 @@ TEST(Pinning, OtherWorkOnTheCpuIsWarnedOfAfterTheResults) {
         EXPECT_EQ(r.out[at - 1], '\n') << r.out;
         EXPECT_EQ(r.out.find("takt", at), std::string::npos) << r.out;
     }
+}
+
+// The same spinner with the raise granted: it ran only while the run slept
+// (the measurement's 500 ms reference interval), as a timed loop at a
+// real-time priority keeps the CPU from it, and spoilt nothing; no warning.
+TEST(Pinning, OtherWorkInTheSleepsIsNotWarnedOfWhereTheRaiseIsGranted) {
+    const int cpu = OwnCpus().back();
+    Spinner spinner(cpu);
+    ASSERT_GE(spinner.pid, 0);
+    RunResult r = RunZentorik({"--lang", "en", "--cpu", std::to_string(cpu), "takt", "takt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (r.context.find("priority raise granted") == std::string::npos)
+        GTEST_SKIP() << "the raise is not granted here: " << r.context;
+    EXPECT_EQ(r.context.find("was busy with other work"), std::string::npos) << r.context;
 }
 
 }  // namespace

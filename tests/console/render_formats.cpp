@@ -79,6 +79,7 @@ std::vector<console::PreciseRow> Rows() {
     rows.push_back({CommandNamed("mips"), kInf, chain, 0, 1, 21});
     PreciseFigure odd{"OR \"AL\", BL,\r\nlatency", &kOddLine, Reference::OneCoreClock, 0.25, "ns", 1.0, 0.5, 21, 21};
     rows.push_back({&kOddCommand, 0.5, odd, 0, 1, 21});
+    rows.back().designedOff = true;  // as the run marks a reading off
     return rows;
 }
 

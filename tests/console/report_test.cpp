@@ -312,7 +312,7 @@ TEST(CoreClockAnswer, TheSentenceCitesOneClockAndSaysWhereItComesFrom) {
         for (int cpu : c.cpus) end.coreClocks.push_back(clocks.On(cpu));
         for (bool english : {true, false}) {
             console::SetLanguage(english ? console::Language::English : console::Language::Russian);
-            const std::string text = console::TextReporter(c.cpus.size() > 1, english)->End(end);
+            const std::string text = console::TextReporter(c.cpus.size() > 1, english, false, 1000)->End(end);
             const std::string sentence = text.substr(0, text.find('\n', 1) + 1);
             const std::string& clause = english ? c.english : c.russian;
             EXPECT_NE(sentence.find(english ? "(2596.0 MHz), " + clause : "(2596.0 МГц), " + clause),
@@ -354,7 +354,7 @@ TEST(CoreClockAnswer, TheMainJobsTableLeavesTheCoreClockRowsToTheSentence) {
             end.mainJob = mainJob;
             end.counterMHz = 2596.1;
             const std::string text =
-                console::TextReporter(false, language == console::Language::English)->End(end);
+                console::TextReporter(false, language == console::Language::English, false, 200)->End(end);
             EXPECT_NE(text.find(counterRate), std::string::npos) << text;
             EXPECT_NE(text.find(counterPeriod), std::string::npos) << text;
             EXPECT_EQ(text.find(coreClock) != std::string::npos, !mainJob) << text;

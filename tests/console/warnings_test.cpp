@@ -55,4 +55,37 @@ TEST(CpuSharing, AStayThatMeasuredNothingIsNotWarnedOf) {
     EXPECT_EQ(sharing.Warning(), "");
 }
 
+// With the priority raise granted, other processes' work on the CPU ran
+// while the run slept (a designed measurement sleeps 500 ms for its
+// reference interval) and spoilt nothing: only interrupts and steal, which
+// take the CPU at any priority, are warned of then. Without the raise, all
+// other work is.
+TEST(CpuSharing, WithThePriorityGrantedOnlyWorkThatTakesTheCpuFromALoopCounts) {
+    console::SetLanguage(console::Language::English);
+    struct Case {
+        const char* what;
+        bool granted;
+        console::CpuTime after;  // from {10 s busy, 1 s own, 0.2 s interrupts}, 1 s later
+        const char* warning;     // how the warning starts, or "" for none
+    } cases[] = {
+        {"others' work in the sleeps, raise refused", false, {10.9, 1.1, 0.2},
+         "zentorik: warning: CPU 3 was busy with other work for 80% of the run"},
+        {"the same work, raise granted", true, {10.9, 1.1, 0.2}, ""},
+        {"interrupts, raise granted", true, {10.9, 1.1, 0.7},
+         "zentorik: warning: CPU 3 was busy with other work for 50% of the run"},
+        {"a few interrupts, raise granted", true, {10.9, 1.1, 0.25}, ""},
+    };
+    for (const Case& c : cases) {
+        console::CpuSharing sharing(c.granted);
+        sharing.Arrive(3, 100.0, {10.0, 1.0, 0.2});
+        sharing.Measured();
+        sharing.Leave(101.0, c.after);
+        const std::string warning = sharing.Warning();
+        if (*c.warning)
+            EXPECT_EQ(warning.rfind(c.warning, 0), 0u) << c.what << ": " << warning;
+        else
+            EXPECT_EQ(warning, "") << c.what;
+    }
+}
+
 }  // namespace
