@@ -467,6 +467,8 @@ class RealRun(unittest.TestCase):
         rows = list(csv.DictReader(io.StringIO(output("--format", "csv", "takt", "--precise=3"), newline="")))
         after = time.time()
         self.assertEqual({r["type"] for r in rows}, {"block", "precise"})
+        # JSON's context names the build --version names, as CSV does.
+        self.assertEqual(context["version"], version)
         for row in rows:
             self.assertEqual((row["brand"], row["version"], row["host"]),
                              (context["brand"], version, context["host"]), row)
