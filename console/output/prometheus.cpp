@@ -161,6 +161,13 @@ void Exposition::Add(const PreciseRow& row) {
         "1 when most runs of a careful figure ran clean; 0 when the system let other work into them, "
         "and the figure is NaN.",
         labels, RanClean(f.runs, f.cleanRuns) ? 1 : 0);
+    // Where the figure stands beside a value line, whether its careful
+    // figures show the designed reading there to be off (records/careful.h).
+    if (line >= 0)
+        Set("zentorik_precise_designed_off",
+            "1 when the designed reading beside a careful figure lies more than " + JsonNumber(kDesignedOffFactor) +
+                " times outside the careful figures beside it.",
+            labels, row.designedOff ? 1 : 0);
 }
 
 std::string Exposition::Text(const RunFacts& facts) const {

@@ -366,6 +366,10 @@ class FixedRun(unittest.TestCase):
                                        "line": "" if r["line"] is None else str(r["line"]),
                                        "quantity": r["quantity"], "figure": figure, "chains": chains}.items()))
                 self.assertEqual(samples[("zentorik_precise_clean", labels)], 1 if r["clean"] else 0)
+                # beside a value line, whether the designed reading is off, as
+                # JSON says; beside none, no sample, as JSON's null
+                off = samples.get(("zentorik_precise_designed_off", labels))
+                self.assertEqual(off, None if r["designed_off"] is None else 1 if r["designed_off"] else 0, labels)
                 if not r["clean"]:  # withheld: NaN, as JSON's null
                     for name in ("zentorik_precise_" + suffix, "zentorik_precise_core_clocks",
                                  "zentorik_precise_spread_ratio"):
