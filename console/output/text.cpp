@@ -114,14 +114,26 @@ public:
     std::string Opening(const MachineInfo& info, const std::string&, bool infoAsked, bool) override {
         return infoAsked ? InfoText(info) + "\n" : "";
     }
-    std::string BlockTaken(const Block& block) override { return BlockText(block, labelCpus_, english_, raw_); }
+    std::string BlockTaken(const Block& block) override {
+        const std::string text = BlockText(block, labelCpus_, english_, raw_);
+        if (!text.empty()) Wrote(text);
+        return text;
+    }
+    // The careful report and the summary, each after one empty line: a
+    // designed block ends in its own, which then is the one.
     std::string End(const RunEnd& end) override {
         std::string out;
+        auto part = [&](const std::string& text) {
+            if (wrote_ && !endsEmpty_) out += "\n";
+            out += text;
+            Wrote(text);
+        };
         if (end.facts.precise && !end.careful.empty())
-            out = "\n" + (end.mainJob ? WrapText(Head(end), width_) : std::string()) +
-                  PreciseText(end.mainJob ? WithoutCoreClockRows(end.careful) : end.careful, end.facts.precise,
-                              labelCpus_, width_);
-        return end.summary ? out + SummaryText(*end.summary, labelCpus_, width_) : out;
+            part((end.mainJob ? WrapText(Head(end), width_) : std::string()) +
+                 PreciseText(end.mainJob ? WithoutCoreClockRows(end.careful) : end.careful, end.facts.precise,
+                             labelCpus_, width_));
+        if (end.summary) part(SummaryText(*end.summary, labelCpus_, width_));
+        return out;
     }
 
 private:
@@ -181,8 +193,14 @@ private:
         return kept;
     }
 
+    void Wrote(const std::string& text) {
+        wrote_ = true;
+        endsEmpty_ = text == "\n" || (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0);
+    }
+
     bool labelCpus_, english_, raw_;
     size_t width_;  // the columns a line of the report may take
+    bool wrote_ = false, endsEmpty_ = false;  // what the report has written so far
 };
 
 }  // namespace

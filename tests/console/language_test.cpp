@@ -305,11 +305,11 @@ TEST(LanguageChoice, EnglishMainJobSaysWhatEachLineMeasured) {
         at += b.lines.size() + 2;
     }
     ASSERT_LT(at + 3, lines.size());
-    EXPECT_EQ(lines[at], "");
-    EXPECT_EQ(lines[at + 1].rfind("Frequency reads the time-stamp counter's rate (", 0), 0u) << lines[at + 1];
+    // The last block's empty line, then the careful report.
+    EXPECT_EQ(lines[at].rfind("Frequency reads the time-stamp counter's rate (", 0), 0u) << lines[at];
     // The sentence and the line after it are wrapped to the 80 columns of
     // a pipe.
-    size_t precise = at + 1;
+    size_t precise = at;
     std::string sentence;
     while (precise < lines.size() && lines[precise].rfind("Precise figures: ", 0) != 0)
         sentence += lines[precise++] + " ";

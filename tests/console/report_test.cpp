@@ -392,16 +392,27 @@ TEST(Reporters, EachFormatWritesWhatItsReaderExpectsWhenItExpectsIt) {
     // Text: --info before the blocks only where it was asked for; the main
     // job's sentence on the two clocks opens the careful table, and neither
     // is written without careful rows; the summary closes the run.
-    auto text = console::TextReporter(false, true, false, 300);
-    EXPECT_EQ(text->Opening(info, "null", false, true), "");
-    EXPECT_NE(text->Opening(info, "null", true, false).find("AuthenticAMD"), std::string::npos);
-    const std::string main = text->End(end(careful, true));
-    EXPECT_EQ(main.find("\nFrequency reads the time-stamp counter's rate (2596.0 MHz), not the core's clock "
+    auto text = [] { return console::TextReporter(false, true, false, 300); };
+    EXPECT_EQ(text()->Opening(info, "null", false, true), "");
+    EXPECT_NE(text()->Opening(info, "null", true, false).find("AuthenticAMD"), std::string::npos);
+    const std::string main = text()->End(end(careful, true));
+    EXPECT_EQ(main.find("Frequency reads the time-stamp counter's rate (2596.0 MHz), not the core's clock "
                         "(4300.0 MHz, spread 12.5 MHz, from the chains of ADDs around the careful figures)"),
               0u)
         << main;
-    EXPECT_EQ(text->End(end(careful, false)).find("\nPrecise figures:"), 0u);
-    EXPECT_EQ(text->End(end(none, true)).find("value line"), 0u);  // the summary alone
+    EXPECT_EQ(text()->End(end(careful, false)).find("Precise figures:"), 0u);
+    EXPECT_EQ(text()->End(end(none, true)).find("value line"), 0u);  // the summary alone
+    // After the blocks, the careful report and then the summary, each after
+    // one empty line: the block's own, then one of the report's.
+    {
+        auto reporter = text();
+        const std::string blocks = reporter->BlockTaken(block);
+        ASSERT_EQ(blocks.substr(blocks.size() - 2), "\n\n") << blocks;
+        const std::string after = reporter->End(end(careful, false));
+        EXPECT_EQ(after.find("Precise figures:"), 0u) << after;
+        EXPECT_NE(after.find("\n\nvalue line"), std::string::npos) << after;
+        EXPECT_EQ(after.find("\n\n\n"), std::string::npos) << after;
+    }
 
     // JSON: no records at all for a run that measures nothing.
     auto json = console::JsonReporter();
