@@ -210,6 +210,11 @@ struct CarefulStop {
     int delayMs;
     std::vector<std::string> records;  // the types and names written, in order
     std::vector<std::string> said;     // parts of the line on standard error
+    // Where a busy machine (or Wine's way of handing Ctrl-C on) delivers the
+    // signal a stage later than it was sent: what that later stage writes
+    // and says, which must then agree with each other as well. Empty: the
+    // stage is long enough that the signal always lands in it.
+    std::vector<std::string> lateRecords = {}, lateSaid = {};
 };
 
 class CarefulInterrupt : public ::testing::TestWithParam<CarefulStop> {};
@@ -230,13 +235,21 @@ TEST_P(CarefulInterrupt, WritesWhatWasMeasuredAndSaysWhatWasNot) {
         if (record == "end") record += line.find("\"complete\":false") != std::string::npos ? " incomplete" : " complete";
         if (records.empty() || records.back() != record) records.push_back(record);  // rows of one command as one
     }
-    EXPECT_EQ(records, GetParam().records) << r.out;
+    const bool late = !GetParam().lateRecords.empty() && records == GetParam().lateRecords;
+    if (!late) {
+        EXPECT_EQ(records, GetParam().records) << r.out;
+    }
     // The note is one line, the last. Before it may stand what the run says
     // of its readings, a line each: or-asm's clamped ones, or a pair that
     // never ran clean (under Wine, which passes no raise on).
     std::vector<std::string> said = SplitLines(r.err);
     ASSERT_FALSE(said.empty());
-    for (const std::string& part : GetParam().said) EXPECT_NE(said.back().find(part), std::string::npos) << r.err;
+    for (const std::string& part : late ? GetParam().lateSaid : GetParam().said)
+        EXPECT_NE(said.back().find(part), std::string::npos) << r.err;
+    // What was written is never also said to be undone.
+    if (late) {
+        EXPECT_EQ(said.back().find("the careful figures of or-asm"), std::string::npos) << r.err;
+    }
     for (size_t i = 0; i + 1 < said.size(); ++i)
         EXPECT_TRUE(said[i].rfind("zentorik: warning: designed readings clamped", 0) == 0 ||
                     (said[i].rfind("zentorik: or-asm: ", 0) == 0 &&
@@ -248,12 +261,18 @@ INSTANTIATE_TEST_SUITE_P(
     Stages, CarefulInterrupt,
     ::testing::Values(
         // During or-asm: its block, not its figures, which had not begun.
+        // or-asm takes about half a second: a signal held up longer lands
+        // in its figures, which then finish and are written.
         CarefulStop{"int_in_a_measurement", SIGINT, 1, 150, {"context", "block or-asm", "end incomplete"},
                     {"after 1 of 2", "the careful figures of or-asm (round 1 on CPU",
-                     "1 measurement with its careful figures from takt"}},
+                     "1 measurement with its careful figures from takt"},
+                    {"context", "block or-asm", "precise or-asm", "end incomplete"},
+                    {"after 1 of 2", "left undone: 1 measurement with its careful figures from takt"}},
         CarefulStop{"term_in_a_measurement", SIGTERM, 1, 300, {"context", "block or-asm", "end incomplete"},
                     {"after 1 of 2", "the careful figures of or-asm (round 1 on CPU",
-                     "1 measurement with its careful figures from takt"}},
+                     "1 measurement with its careful figures from takt"},
+                    {"context", "block or-asm", "precise or-asm", "end incomplete"},
+                    {"after 1 of 2", "left undone: 1 measurement with its careful figures from takt"}},
         // During or-asm's figures: they finish and are written.
         CarefulStop{"int_in_the_careful_figures", SIGINT, 2, 150, {"context", "block or-asm", "precise or-asm", "end incomplete"},
                     {"after 1 of 2", "left undone: 1 measurement with its careful figures from takt"}},
