@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "i18n/language.h"
+#include "output/layout.h"
 #include "wording.h"
 
 namespace console {
@@ -18,24 +19,9 @@ std::string Padded(const std::string& text, size_t width, bool right = false) {
     return right ? gap + text : text + gap;
 }
 
-// Prose in lines of at most `width` columns, broken at spaces; a word
-// longer than a line stands on its own.
-std::string Wrapped(const std::string& text, size_t width = 80) {
-    std::string out, line;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string word = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && TextWidth(line) + 1 + TextWidth(word) > width) {
-            out += line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    return out + line + "\n";
-}
+// Prose in lines of the report's width, broken at spaces, as the careful
+// report's are.
+std::string Wrapped(const std::string& text) { return WrapText(text, kDefaultWidth) + "\n"; }
 
 }  // namespace
 

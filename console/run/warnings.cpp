@@ -53,39 +53,45 @@ namespace {
 // built, so its loop and the baseline's do the same work and differ by 0.
 bool ClampExpected(const ValueLine* line) { return line == &kFoldedLine; }
 
+// A value line a once-a-run warning names, each once, in the order met.
+void NoteOnce(std::vector<std::string>& labels, const std::string& label) {
+    if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(label);
+}
+
+std::string Listed(const std::vector<std::string>& labels) {
+    std::string named;
+    for (const std::string& label : labels) named += (named.empty() ? "" : ", ") + label;
+    return named;
+}
+
 }  // namespace
 
 void ClampedReadings::Note(const Block& block) {
     for (size_t line = 0; line < block.values.size() && line < block.command->LineCount(); ++line)
         if (!ClampExpected(block.command->lines[line]) &&
-            block.values[line] == ClampedReading(*block.command->lines[line])) {
-            const std::string label = ValueLineLabel(*block.command, line);
-            if (labels_.find(label) == std::string::npos) labels_ += (labels_.empty() ? "" : ", ") + label;
-        }
+            block.values[line] == ClampedReading(*block.command->lines[line]))
+            NoteOnce(labels_, ValueLineLabel(*block.command, line));
 }
 
 std::string ClampedReadings::Warning() const {
     if (labels_.empty()) return "";
     return Format(Tr("zentorik: warning: designed readings clamped to 0 or infinite (%s): the "
                      "method could not resolve these instructions on this processor\n"),
-                  labels_.c_str());
+                  Listed(labels_).c_str());
 }
 
 void OffReadings::Note(const PreciseRow& row) {
     const int line = row.command->LineIndex(row.figure.beside);
     if (!row.designedOff || line < 0) return;
-    const std::string label = ValueLineLabel(*row.command, static_cast<size_t>(line));
-    if (std::find(labels_.begin(), labels_.end(), label) == labels_.end()) labels_.push_back(label);
+    NoteOnce(labels_, ValueLineLabel(*row.command, static_cast<size_t>(line)));
 }
 
 std::string OffReadings::Warning() const {
     if (labels_.empty()) return "";
-    std::string named;
-    for (const std::string& label : labels_) named += (named.empty() ? "" : ", ") + label;
     return Format(Tr("zentorik: warning: designed readings more than %g times outside the careful "
                      "figures beside them (%s), marked \"!\" in the careful report: the method did "
                      "not measure what these lines name on this processor\n"),
-                  kDesignedOffFactor, named.c_str());
+                  kDesignedOffFactor, Listed(labels_).c_str());
 }
 
 }  // namespace console

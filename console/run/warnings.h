@@ -63,7 +63,7 @@ public:
     std::string Warning() const;
 
 private:
-    std::string labels_;  // "or-asm 1: OR AL, BL, ..."
+    std::vector<std::string> labels_;  // "or-asm 1: OR AL, BL", ..., each once
 };
 
 // The designed readings their careful figures show to be off by more than
