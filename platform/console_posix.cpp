@@ -78,6 +78,12 @@ size_t width = 0;
 
 void OnResize(int) { resized = 1; }
 
+// The columns of the terminal on `fd`; 0 where it is none.
+size_t WindowColumns(int fd) {
+    winsize size{};
+    return ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
 }  // namespace
 
 void WatchTerminalWidth() {
@@ -98,16 +104,12 @@ void StopWatchingTerminalWidth() {
 size_t TerminalWidth() {
     if (resized || !watching) {
         resized = 0;
-        winsize size{};
-        width = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+        width = WindowColumns(STDERR_FILENO);
     }
     return width;
 }
 
-size_t LineColumns(bool standardError) {
-    winsize size{};
-    return ioctl(standardError ? STDERR_FILENO : STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
-}
+size_t LineColumns(bool standardError) { return WindowColumns(standardError ? STDERR_FILENO : STDOUT_FILENO); }
 
 // --- Interruptions ------------------------------------------------------
 

@@ -216,19 +216,24 @@ bool StderrIsTerminal() {
 void WatchTerminalWidth() {}
 void StopWatchingTerminalWidth() {}
 
-size_t TerminalWidth() {
+namespace {
+
+// The columns of the console window behind the standard handle `stream`; 0
+// where it is no console.
+size_t WindowColumns(DWORD stream) {
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return 0;
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(stream), &info)) return 0;
     const int columns = info.srWindow.Right - info.srWindow.Left + 1;
     return columns > 0 ? static_cast<size_t>(columns) : 0;
 }
 
+}  // namespace
+
+size_t TerminalWidth() { return WindowColumns(STD_ERROR_HANDLE); }
+
 size_t LineColumns(bool standardError) {
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!GetConsoleScreenBufferInfo(GetStdHandle(standardError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE), &info))
-        return 0;
-    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
-    return columns > 1 ? static_cast<size_t>(columns - 1) : 0;
+    const size_t columns = WindowColumns(standardError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    return columns > 1 ? columns - 1 : 0;
 }
 
 // --- Interruptions ------------------------------------------------------
