@@ -240,8 +240,10 @@ TEST_P(CarefulInterrupt, WritesWhatWasMeasuredAndSaysWhatWasNot) {
         EXPECT_EQ(records, GetParam().records) << r.out;
     }
     // The note is one line, the last. Before it may stand what the run says
-    // of its readings, a line each: or-asm's clamped ones, or a pair that
-    // never ran clean (under Wine, which passes no raise on).
+    // of its readings, a line each: its warnings (or-asm's clamped readings,
+    // those its careful figures show to be far off, a CPU that other work
+    // took, as steal time on a shared host), or a pair that never ran clean
+    // (under Wine, which passes no raise on).
     std::vector<std::string> said = SplitLines(r.err);
     ASSERT_FALSE(said.empty());
     for (const std::string& part : late ? GetParam().lateSaid : GetParam().said)
@@ -251,7 +253,7 @@ TEST_P(CarefulInterrupt, WritesWhatWasMeasuredAndSaysWhatWasNot) {
         EXPECT_EQ(said.back().find("the careful figures of or-asm"), std::string::npos) << r.err;
     }
     for (size_t i = 0; i + 1 < said.size(); ++i)
-        EXPECT_TRUE(said[i].rfind("zentorik: warning: designed readings clamped", 0) == 0 ||
+        EXPECT_TRUE(said[i].rfind("zentorik: warning: ", 0) == 0 ||
                     (said[i].rfind("zentorik: or-asm: ", 0) == 0 &&
                      said[i].find("the reading stands as taken") != std::string::npos))
             << r.err;
@@ -273,9 +275,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "1 measurement with its careful figures from takt"},
                     {"context", "block or-asm", "precise or-asm", "end incomplete"},
                     {"after 1 of 2", "left undone: 1 measurement with its careful figures from takt"}},
-        // During or-asm's figures: they finish and are written.
+        // During or-asm's figures: they finish and are written. They take
+        // two seconds or more; a signal Wine hands on later still lands in
+        // takt, whose block is then written and its figures left undone.
         CarefulStop{"int_in_the_careful_figures", SIGINT, 2, 150, {"context", "block or-asm", "precise or-asm", "end incomplete"},
-                    {"after 1 of 2", "left undone: 1 measurement with its careful figures from takt"}},
+                    {"after 1 of 2", "left undone: 1 measurement with its careful figures from takt"},
+                    {"context", "block or-asm", "block takt", "precise or-asm", "end incomplete"},
+                    {"after 2 of 2", "left undone: the careful figures of takt (round 1 on CPU"}},
         CarefulStop{"term_in_the_careful_figures", SIGTERM, 2, 150, {"context", "block or-asm", "precise or-asm", "end incomplete"},
                     {"after 1 of 2", "from takt in round 1 on CPU"}}),
     [](const ::testing::TestParamInfo<CarefulStop>& info) { return std::string(info.param.label); });
