@@ -23,23 +23,29 @@ void LeavePriorityScope(const SavedPriorities& saved) {
 }
 
 namespace {
-PairTally tally = {0, 0, 0};
-PairTally carefulTally = {0, 0, 0};
+PairTally tally = {0, 0, 0, 0};
+PairTally carefulTally = {0, 0, 0, 0};
 }  // namespace
 
 const PairTally& PairsSoFar() { return tally; }
 const PairTally& CarefulRunsSoFar() { return carefulTally; }
 
-bool RunAgain(Tally which, const ThreadMark& mark, unsigned& attempts, bool& clean) {
+bool RunAgain(Tally which, const ThreadMark& mark, unsigned& attempts, bool& clean, bool steady) {
     PairTally& counts = which == Tally::Pairs ? tally : carefulTally;
     ++attempts;
-    clean = !PlatformSwitchedOut(mark, PlatformMarkThread());
-    if (!clean && attempts < kPairAttempts) {
+    const bool switchedOut = PlatformSwitchedOut(mark, PlatformMarkThread());
+    clean = !switchedOut && steady;
+    if (switchedOut && attempts < kPairAttempts) {
         ++counts.retimed;
         // The other work a switch let in has the CPU's slice; a sleep gives
         // it back, and the warm-up brings the core up again after it.
         PlatformSleep(kSettleSleepMs);
         WarmCore();
+        return true;
+    }
+    if (!clean && attempts < kPairAttempts) {
+        ++counts.retimed;
+        ++counts.unsteady;
         return true;
     }
     ++counts.pairs;

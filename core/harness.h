@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "platform.h"
 
@@ -111,11 +112,13 @@ void WarmCore();
 constexpr unsigned kPairAttempts = 10;
 
 // Pairs timed since the program started: every pair once, the attempts
-// beyond its first, and the pairs that never ran clean.
+// beyond its first, and the pairs that never ran clean; of the attempts
+// timed again, those whose own core-clock chains disagreed (RunClean).
 struct PairTally {
     uint64_t pairs;
     uint64_t retimed;
     uint64_t unclean;
+    uint64_t unsteady = 0;
 };
 const PairTally& PairsSoFar();
 
@@ -137,6 +140,15 @@ bool TimeAgain(const ThreadMark& mark, unsigned& attempts);
 // the warm-up, up to kPairAttempts in all. True when the last attempt ran
 // clean. Counted in `tally`: PairsSoFar for a block's own loops (core-clock's
 // chains), CarefulRunsSoFar for the careful figures'.
+//
+// A `run` that returns a bool says with it whether the core's clock held
+// still over the attempt, by core-clock chains it read on both sides of its
+// loops. One that did not is disturbed too, though the thread kept its CPU:
+// an interrupt, the host stopping the virtual CPU, or the clock stepping
+// between a loop and the chains it is converted by reads as a figure off by
+// that step, steady from run to run where the steps are. It is run again at
+// once (the core is warm: there is no other work's slice to give back), and
+// counted as unsteady besides.
 enum class Tally { Pairs, CarefulRuns };
 template <typename Run>
 bool RunClean(Tally tally, Run run);
@@ -194,16 +206,19 @@ uint32_t ReferenceInterval(Counter& counter, int32_t intervalMs);
 // ---- RunClean, which the careful figures instantiate. ---------------------------
 
 // One attempt's answer, counted: true when the attempt is to be run again.
-bool RunAgain(Tally tally, const ThreadMark& mark, unsigned& attempts, bool& clean);
+// `steady`: whether the attempt's own chains agreed (true where it reads none).
+bool RunAgain(Tally tally, const ThreadMark& mark, unsigned& attempts, bool& clean, bool steady = true);
 
 template <typename Run>
 bool RunClean(Tally tally, Run run) {
     unsigned attempts = 0;
     bool clean = false;
     ThreadMark mark;
+    bool steady = true;
     do {
         mark = PlatformMarkThread();
-        run();
-    } while (RunAgain(tally, mark, attempts, clean));
+        if constexpr (std::is_same_v<decltype(run()), bool>) steady = run();
+        else run();
+    } while (RunAgain(tally, mark, attempts, clean, steady));
     return clean;
 }

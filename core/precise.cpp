@@ -7,6 +7,7 @@
 // that it carries the core clocks of its own moment; a run the system
 // switched the thread out of is run again; the figure is the median of the
 // clean runs.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -19,6 +20,27 @@
 #include "units.h"
 #include "zentorik.h"
 
+namespace {
+
+double ChainTicks(const RunChains& chains) { return CountToDouble(Difference(chains.shorter, chains.longer)); }
+
+bool Within(double a, double b, double c, double tolerance) {
+    const double least = std::min({a, b, c}), most = std::max({a, b, c});
+    return least > 0 && most <= least * (1.0 + tolerance);
+}
+
+bool Within(uint32_t a, uint32_t b, double tolerance) {
+    const double x = CountToDouble(a), y = CountToDouble(b);
+    return Within(x, y, y, tolerance);
+}
+
+}  // namespace
+
+bool RunSteady(const PairRun& run) {
+    return Within(ChainTicks(run.before), ChainTicks(run.between), ChainTicks(run.after), kRunClockTolerance) &&
+           Within(run.few[0], run.few[1], kRunLoopTolerance) && Within(run.many[0], run.many[1], kRunLoopTolerance);
+}
+
 PairFigure ReducePairRuns(const std::vector<PairRun>& runs, double instructions) {
     const double chainAdds = static_cast<double>(kRunChainLong - kRunChainShort) * kCoreClockUnroll;
     std::vector<double> ticks, clocks;
@@ -26,10 +48,11 @@ PairFigure ReducePairRuns(const std::vector<PairRun>& runs, double instructions)
     for (const PairRun& run : runs) {
         if (!run.clean) continue;
         ++clean;
-        const double perInstruction = CountToDouble(Difference(run.few, run.many)) / instructions;
+        const uint32_t few = std::min(run.few[0], run.few[1]), many = std::min(run.many[0], run.many[1]);
+        const double perInstruction = CountToDouble(Difference(few, many)) / instructions;
+        const double chainTicks = (ChainTicks(run.before) + ChainTicks(run.between) + ChainTicks(run.after)) / 3;
         ticks.push_back(perInstruction);
-        clocks.push_back(perInstruction * chainAdds /
-                         CountToDouble(Difference(run.chainShort, run.chainLong)));
+        clocks.push_back(perInstruction * chainAdds / chainTicks);
     }
     PairFigure figure{{NAN, NAN, NAN}, {NAN, NAN, NAN}};
     const unsigned all = static_cast<unsigned>(runs.size());
@@ -47,14 +70,18 @@ PairFigure ReducePairRuns(const std::vector<PairRun>& runs, double instructions)
 PairFigure TimePair(const ChainPair& pair, unsigned repeats) {
     if (repeats < 1) repeats = 1;
     std::vector<PairRun> runs(repeats);
-    // The chains on either side of the pair: a run's core clock is the one
-    // its loops ran at, read in the same stretch.
+    // The chains on either side of each loop: a run's core clock is the one
+    // its loops ran at, read in the same stretch; and each loop twice, so
+    // that time lost inside one shows.
+    auto readClock = [] { return RunChains{CoreClockChain(kRunChainShort), CoreClockChain(kRunChainLong)}; };
     for (PairRun& run : runs)
-        run.clean = RunClean(Tally::CarefulRuns, [&run, &pair] {
-            run.chainShort = CoreClockChain(kRunChainShort);
-            run.few = pair.few(kPreciseIterations);
-            run.many = pair.many(kPreciseIterations);
-            run.chainLong = CoreClockChain(kRunChainLong);
+        run.clean = RunClean(Tally::CarefulRuns, [&run, &pair, &readClock] {
+            run.before = readClock();
+            for (uint32_t& few : run.few) few = pair.few(kPreciseIterations);
+            run.between = readClock();
+            for (uint32_t& many : run.many) many = pair.many(kPreciseIterations);
+            run.after = readClock();
+            return RunSteady(run);
         });
     return ReducePairRuns(runs, static_cast<double>(pair.extraPerIteration) * kPreciseIterations);
 }

@@ -42,16 +42,39 @@ extern const ChainPair kOrMemLatency, kOrMemThroughput;    // OR [v], imm32
 extern const ChainPair kAddSub;                            // the MIPS body
 extern const ChainPair kFaddLatency, kFaddThroughput;      // x87 FADD: one popping chain; seven in place
 
-// One run of a pair: its two loops between a short and a long core-clock
-// chain (kRunChainShort and kRunChainLong iterations), so the run carries
-// the core's clock of its own moment; and whether it ran clean.
+// One run of a pair: each of its two loops timed twice, back to back, with
+// the core's clock read before the first, between them and after the
+// second, so the run carries the core's clock of its own moment and shows
+// whether it ran undisturbed. Each clock reading is a short and a long
+// core-clock chain back to back (kRunChainShort and kRunChainLong
+// iterations): their difference holds the long chain's extra ADDs and none
+// of the frame's cost.
+struct RunChains {
+    uint32_t shorter, longer;
+};
 struct PairRun {
-    uint32_t few, many;
-    uint32_t chainShort, chainLong;
+    uint32_t few[2], many[2];
+    RunChains before, between, after;
     bool clean;
 };
 constexpr uint32_t kRunChainShort = 100;
 constexpr uint32_t kRunChainLong = 1100;
+
+// A run is steady when its three clock readings lie within 1 % of each other
+// (largest over smallest) and each loop's two readings within 2 %. A thread
+// that kept its CPU can still lose time inside a run: an interrupt, the host
+// stopping the virtual CPU, the clock stepping between a loop and the chains
+// it is converted by. An interrupt costs about the same each time, so runs
+// it falls into read alike, and where it falls into most of them the figure
+// is as steady as it is wrong: 0.91 core clocks for a one-clock OR where it
+// lands in a chain, 1.2 where it lands in a loop. On a core to itself the
+// chains (60,000 ADDs, 40,000 ticks or more) read within 0.3 % of each
+// other nine times in ten, and a loop twice within 1 %; one interrupt in a
+// run reads 2.5 % apart or more in every loop but the longest, where it
+// costs less than that.
+constexpr double kRunClockTolerance = 0.01;
+constexpr double kRunLoopTolerance = 0.02;
+bool RunSteady(const PairRun& run);
 
 // What a pair reads per instruction: counter ticks and core clocks.
 struct PairFigure {
@@ -59,16 +82,18 @@ struct PairFigure {
     Figure clocks;
 };
 
-// Per clean run, the loops' difference over `instructions` (the extra
-// instructions of one run), in ticks, and in core clocks by the run's own
-// chains; the median of each over the clean runs. Withheld (NaN) where fewer
+// Per clean run, the loops' difference (each loop's lesser reading) over
+// `instructions` (the extra instructions of one run), in ticks, and in core
+// clocks by the run's own chains (the mean of its three readings); the
+// median of each over the clean runs. Withheld (NaN) where fewer
 // than half the runs ran clean. The core's clock moving between runs moves
 // each run's ticks and its chains alike, so a figure in core clocks holds
 // whatever the clock did.
 PairFigure ReducePairRuns(const std::vector<PairRun>& runs, double instructions);
 
 // A pair run `repeats` times on a core the caller holds warm in a priority
-// scope, each run timed again while it is disturbed (CarefulRunsSoFar).
+// scope, each run timed again while it is disturbed (CarefulRunsSoFar):
+// switched out, or not steady (RunSteady).
 PairFigure TimePair(const ChainPair& pair, unsigned repeats);
 
 // ---- The figures a front end shows. ------------------------------------------------

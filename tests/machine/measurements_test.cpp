@@ -261,10 +261,10 @@ public:
                     static_cast<unsigned long long>(t.pairs),
                     static_cast<unsigned long long>(t.retimed),
                     static_cast<unsigned long long>(t.unclean));
-        std::printf("careful runs: %llu, timed again %llu times, %llu never ran clean\n",
-                    static_cast<unsigned long long>(c.pairs),
-                    static_cast<unsigned long long>(c.retimed),
-                    static_cast<unsigned long long>(c.unclean));
+        std::printf("careful runs: %llu, timed again %llu times (%llu of them for time lost inside a run), %llu never "
+                    "ran clean\n",
+                    static_cast<unsigned long long>(c.pairs), static_cast<unsigned long long>(c.retimed),
+                    static_cast<unsigned long long>(c.unsteady), static_cast<unsigned long long>(c.unclean));
     }
 };
 ::testing::Environment* const kPairTallyReport =

@@ -23,9 +23,11 @@ namespace {
 TEST(ReducePairRuns, MedianOfTheCleanRunsInTicksAndInTheirOwnCoreClocks) {
     const uint32_t chainAdds = (kRunChainLong - kRunChainShort) * kCoreClockUnroll;  // 60000
     // 100 instructions a run. Run by run: 4, 5 and 6 ticks an instruction, at
-    // core clocks per tick of 1.5, 1.25 and 1.0: 6, 6.25 and 6 clocks.
+    // core clocks per tick of 1.5, 1.25 and 1.0: 6, 6.25 and 6 clocks. Each
+    // loop's lesser reading counts.
     auto run = [chainAdds](uint32_t few, uint32_t many, double clocksPerTick, bool clean) {
-        return PairRun{few, many, 1000, 1000 + static_cast<uint32_t>(chainAdds / clocksPerTick), clean};
+        const RunChains clock{1000, 1000 + static_cast<uint32_t>(chainAdds / clocksPerTick)};
+        return PairRun{{few + 7, few}, {many, many + 9}, clock, clock, clock, clean};
     };
     PairFigure three = ReducePairRuns({run(1000, 1400, 1.5, true), run(900, 1400, 1.25, true),
                                        run(1000, 1600, 1.0, true)},
@@ -35,6 +37,13 @@ TEST(ReducePairRuns, MedianOfTheCleanRunsInTicksAndInTheirOwnCoreClocks) {
     EXPECT_EQ(three.clocks.runs, 3u);
     EXPECT_EQ(three.clocks.cleanRuns, 3u);
     EXPECT_TRUE(RanClean(three.clocks));
+
+    // A run's clock is the mean of its three readings: 40000, 41000 and
+    // 42000 ticks for 60000 ADDs read 1.463 clocks a tick.
+    PairRun moving = run(1000, 1400, 1.5, true);
+    moving.between.longer += 1000;
+    moving.after.longer += 2000;
+    EXPECT_DOUBLE_EQ(ReducePairRuns({moving}, 100).clocks.value, 4.0 * 60000 / 41000);
 
     // A disturbed run's reading, however far off, is not among them.
     PairFigure left = ReducePairRuns({run(1000, 1400, 1.5, true), run(1000, 9000, 0.1, false),
@@ -57,6 +66,35 @@ TEST(ReducePairRuns, MedianOfTheCleanRunsInTicksAndInTheirOwnCoreClocks) {
 
     // No slower: 0, never wrapped.
     EXPECT_DOUBLE_EQ(ReducePairRuns({run(500, 400, 1.0, true)}, 1).ticks.value, 0.0);
+}
+
+// A run whose clock readings, or one of whose loops' two readings, lie apart
+// lost time inside itself though the thread kept its CPU. The readings of
+// one that ran a one-clock OR chain here, with an interrupt put where each
+// case says: in the chains after the loops (read on its own, a steady 0.92
+// core clocks), in the few-copy or the many-copy loop.
+TEST(RunSteady, TheClockReadingsAndEachLoopsTwoReadingsAgree) {
+    const PairRun quiet{{18459, 18486}, {110800, 110755}, {3458, 38115}, {3432, 38090}, {3458, 38142}, true};
+    struct Case {
+        const char* what;
+        void (*change)(PairRun&);
+        bool steady;
+    } cases[] = {
+        {"quiet", [](PairRun&) {}, true},
+        {"the chains 0.9 % apart", [](PairRun& r) { r.after.longer = 38090 + 342; }, true},
+        {"an interrupt in the chains after the loops", [](PairRun& r) { r.after.longer = 41080; }, false},
+        {"an interrupt in the short chain before", [](PairRun& r) { r.before.shorter = 6900; }, false},
+        {"the clock a step slower between the loops", [](PairRun& r) { r.between.longer = 3432 + 34658 * 11 / 10; }, false},
+        {"the few-copy loop 1.5 % apart", [](PairRun& r) { r.few[1] = 18459 * 1015 / 1000; }, true},
+        {"an interrupt in the few-copy loop", [](PairRun& r) { r.few[0] += 3000; }, false},
+        {"an interrupt in the many-copy loop", [](PairRun& r) { r.many[1] += 3000; }, false},
+        {"the long chain no longer than the short one", [](PairRun& r) { r.before.longer = 3000; }, false},
+    };
+    for (const Case& c : cases) {
+        PairRun run = quiet;
+        c.change(run);
+        EXPECT_EQ(RunSteady(run), c.steady) << c.what;
+    }
 }
 
 TEST(RanClean, AtLeastHalfTheRunsAndAtLeastOne) {
@@ -141,10 +179,14 @@ TEST(MeasurePrecise, OneScopeWithoutASettleSleepEachRunAskedWhetherItRanClean) {
     recorder::ResetPriorities();
     PreciseClocks clocks{CounterFigure({2445.4}), {NAN, NAN, NAN}, 3};
     std::vector<PreciseFigure> figures;
+    const uint64_t unsteadyBefore = CarefulRunsSoFar().unsteady;
     MeasurePrecise(*CommandNamed("mips"), clocks, figures);
+    // A run that lost time inside itself (RunSteady) is timed again at once,
+    // with no sleep: an interrupt on this machine can fall into one.
+    const uint64_t unsteady = CarefulRunsSoFar().unsteady - unsteadyBefore;
     std::vector<std::string> expected = {"GetPriorityClass", "GetThreadPriority", "SetPriorityClass 256",
                                          "SetThreadPriority 15"};
-    for (uint32_t i = 0; i < kCoreClockRepeats + 3; ++i) {
+    for (uint64_t i = 0; i < kCoreClockRepeats + 3 + unsteady; ++i) {
         expected.push_back("MarkThread");
         expected.push_back("MarkThread");
     }
@@ -154,16 +196,29 @@ TEST(MeasurePrecise, OneScopeWithoutASettleSleepEachRunAskedWhetherItRanClean) {
     ASSERT_EQ(figures.size(), 2u);
     for (const PreciseFigure& f : figures) {
         EXPECT_EQ(f.runs, 3u);
-        EXPECT_EQ(f.cleanRuns, 3u);
+        // A run is left out only after kPairAttempts unsteady attempts.
+        if (unsteady < kPairAttempts) {
+            EXPECT_EQ(f.cleanRuns, 3u);
+        }
         EXPECT_TRUE(std::isfinite(f.value)) << f.quantity;
     }
     EXPECT_EQ(clocks.coreMHz.runs, kCoreClockRepeats);
     EXPECT_TRUE(RanClean(clocks.coreMHz));
 }
 
+// A pair whose loops read the same every time, so that only the switches
+// the recorder reports and the core-clock chains (real ones) decide whether
+// a run is timed again.
+uint32_t SteadyFew(uint32_t) { return 20000; }
+uint32_t SteadyMany(uint32_t) { return 60000; }
+const ChainPair kSteadyPair{SteadyFew, SteadyMany, 10};
+
 // A disturbed run is timed again after the settle sleep, up to kPairAttempts
 // attempts; one that never ran clean is left out, and a figure whose runs
-// were mostly left out is withheld, never read off the disturbed ones.
+// were mostly left out is withheld, never read off the disturbed ones. A
+// run whose chains an interrupt fell into is timed again too, without the
+// sleep; where one did, the counts below shift by it and only what holds
+// whatever it moved is asserted.
 TEST(TimePair, DisturbedRunsAreTimedAgainAndAFigureOfMostlyDisturbedRunsIsWithheld) {
     struct Case {
         unsigned switches, clean;
@@ -174,17 +229,23 @@ TEST(TimePair, DisturbedRunsAreTimedAgainAndAFigureOfMostlyDisturbedRunsIsWithhe
         recorder::Reset();
         const PairTally before = CarefulRunsSoFar();
         recorder::SwitchesAhead() = c.switches;
-        PairFigure f = TimePair(kAddSub, 3);
+        PairFigure f = TimePair(kSteadyPair, 3);
         recorder::SwitchesAhead() = 0;
+        const uint64_t retimed = CarefulRunsSoFar().retimed - before.retimed;
+        const uint64_t unsteady = CarefulRunsSoFar().unsteady - before.unsteady;
+        const auto sleeps = std::count(recorder::Events().begin(), recorder::Events().end(), "Sleep 10");
+        EXPECT_EQ(static_cast<uint64_t>(sleeps), retimed - unsteady) << c.switches;
+        EXPECT_EQ(std::isfinite(f.clocks.value), RanClean(f.clocks)) << c.switches;
+        EXPECT_EQ(std::isfinite(f.ticks.value), RanClean(f.clocks)) << c.switches;
+        if (RanClean(f.clocks)) {
+            EXPECT_DOUBLE_EQ(f.ticks.value, 1.0);  // 40000 ticks over 10 extra a 4000 iterations
+        }
+        if (unsteady > 0) continue;
         EXPECT_EQ(f.clocks.cleanRuns, c.clean) << c.switches;
         EXPECT_EQ(RanClean(f.clocks), c.stands) << c.switches;
-        EXPECT_EQ(std::isfinite(f.clocks.value), c.stands) << c.switches;
-        EXPECT_EQ(std::isfinite(f.ticks.value), c.stands) << c.switches;
-        const uint64_t retimed = c.switches - (3 - c.clean);  // the last attempt of a run is not timed again
-        EXPECT_EQ(CarefulRunsSoFar().retimed - before.retimed, retimed) << c.switches;
+        // The last attempt of a run is not timed again.
+        EXPECT_EQ(retimed, c.switches - (3 - c.clean)) << c.switches;
         EXPECT_EQ(CarefulRunsSoFar().unclean - before.unclean, 3 - c.clean) << c.switches;
-        const auto sleeps = std::count(recorder::Events().begin(), recorder::Events().end(), "Sleep 10");
-        EXPECT_EQ(static_cast<uint64_t>(sleeps), retimed) << c.switches;
     }
 }
 
