@@ -206,6 +206,42 @@ TEST(MeasurePrecise, OneScopeWithoutASettleSleepEachRunAskedWhetherItRanClean) {
     EXPECT_TRUE(RanClean(clocks.coreMHz));
 }
 
+// Each command's careful figures converted by what its own scope measured:
+// the clock rows by the core's clock read at the start of the scope, before
+// them (the one the command finds in `clocks` afterwards), and the OR
+// figures by their runs' own chains, whatever clock the scope hands them.
+// Run on its own, a command whose rows read the clock of the scope before
+// it shows its core-clock row withheld; OR figures read through a clock
+// that is not their runs' read that clock's error.
+TEST(MeasurePrecise, EachCommandsFiguresStandOnTheClocksOfItsOwnScope) {
+    for (const char* name : {"frequency", "takt"}) {
+        recorder::Reset();
+        PreciseClocks clocks{CounterFigure({2445.4}), {NAN, NAN, NAN}, 3};
+        std::vector<PreciseFigure> figures;
+        MeasurePrecise(*CommandNamed(name), clocks, figures);
+        ASSERT_TRUE(RanClean(clocks.coreMHz)) << name;
+        ASSERT_EQ(figures.size(), 2u) << name;
+        const double core = clocks.coreMHz.value, counter = clocks.counterMHz.value;
+        EXPECT_DOUBLE_EQ(figures[0].coreClocks, core / counter) << name;
+        EXPECT_DOUBLE_EQ(figures[1].value, std::string(name) == "takt" ? 1000.0 / core : core) << name;
+        EXPECT_EQ(figures[1].cleanRuns, clocks.coreMHz.cleanRuns) << name;
+    }
+    // A one-clock OR's latency, 1 core clock: through a scope's clock of no
+    // number and one of 1 MHz, the figures stay near it.
+    for (double handed : {static_cast<double>(NAN), 1.0}) {
+        recorder::Reset();
+        const PreciseClocks clocks{CounterFigure({2445.4}), {handed, 0.0, 0.0, 31, 31}, 3};
+        std::vector<PreciseFigure> figures;
+        PreciseOrAsm(clocks, figures);
+        PreciseOrCompiled(clocks, figures);
+        for (const PreciseFigure& f : figures) {
+            if (f.reference != Reference::OneCoreClock || !RanClean(f.runs, f.cleanRuns)) continue;
+            EXPECT_GT(f.coreClocks, 0.5) << f.quantity << " through " << handed << " MHz";
+            EXPECT_LT(f.coreClocks, 2.0) << f.quantity << " through " << handed << " MHz";
+        }
+    }
+}
+
 // A pair whose loops read the same every time, so that only the switches
 // the recorder reports and the core-clock chains (real ones) decide whether
 // a run is timed again.
