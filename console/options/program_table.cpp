@@ -194,13 +194,14 @@ readings of the commands that ran (with
 one object per row): each a pair of loops that differ only in how many
 copies of the instruction they unroll, the pair run
 .I K
-times (1 to 10000, default 21) on a warm core, each run between two chains
-of dependent ADDs that give the core clocks of its own moment, and the
-median of the runs taken; in the unit of the reading and in core clocks,
-with the spread of the runs.
+times (1 to 10000, default 21) on a warm core, each run timing both loops
+twice between three chains of dependent ADDs that give the core clocks of
+its own moment, and the median of the runs taken; in the unit of the
+reading and in core clocks, with the spread of the runs.
 The OR forms and the x87 FADD get a latency and a throughput.
-A run the system switched the thread out of is run again, up to ten
-times; a figure most of whose runs never ran clean reads
+A run the system switched the thread out of, or one that lost time inside
+itself (its chains more than 1% apart, or a loop's two readings more
+than 2%), is run again, up to ten times; a figure most of whose runs never ran clean reads
 .B disturbed
 (null in JSON) instead of a number.
 The counter's rate is taken across the designed measurements' own 500 ms
