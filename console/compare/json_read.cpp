@@ -1,5 +1,7 @@
 #include "json_read.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -135,6 +137,29 @@ private:
         return true;
     }
 
+    // The length of the well-formed UTF-8 sequence at `at` (RFC 3629: no
+    // overlong form, no surrogate, nothing past U+10FFFF), or 0 where the
+    // bytes there are none. A record is UTF-8 throughout, and bytes that are
+    // not would be passed on to a terminal or a file as they stand.
+    size_t Utf8Length(size_t at) const {
+        auto byte = [this](size_t i) { return i < text_.size() ? static_cast<unsigned char>(text_[i]) : 0u; };
+        const unsigned lead = byte(at);
+        size_t length;
+        unsigned low = 0x80, high = 0xBF;  // the second byte's range
+        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+        else if (lead == 0xE0) length = 3, low = 0xA0;
+        else if (lead == 0xED) length = 3, high = 0x9F;
+        else if (lead >= 0xE1 && lead <= 0xEF) length = 3;
+        else if (lead == 0xF0) length = 4, low = 0x90;
+        else if (lead == 0xF4) length = 4, high = 0x8F;
+        else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
+        else return 0;
+        if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+        for (size_t i = 2; i < length; ++i)
+            if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+        return length;
+    }
+
     bool String(std::string& out) {
         ++at_;  // the opening quote
         for (;;) {
@@ -142,6 +167,13 @@ private:
             const unsigned char c = static_cast<unsigned char>(text_[at_]);
             if (c == '"') return ++at_, true;
             if (c < 0x20) return Fail(Tr("a control character in a string"));
+            if (c >= 0x80) {
+                const size_t length = Utf8Length(at_);
+                if (length == 0) return Fail(Tr("ill-formed UTF-8 in a string"));
+                out.append(text_, at_, length);
+                at_ += length;
+                continue;
+            }
             if (c != '\\') {
                 out += static_cast<char>(c);
                 ++at_;
@@ -205,7 +237,14 @@ private:
             while (Peek() >= '0' && Peek() <= '9') ++at_;
         }
         value.kind = JsonValue::Kind::Number;
+        errno = 0;
         value.number = std::strtod(text_.substr(start, at_ - start).c_str(), nullptr);
+        // Too large for a double: strtod's infinity is no reading the file
+        // holds. One too small rounds towards 0, as every reader takes it.
+        if (errno == ERANGE && std::isinf(value.number)) {
+            at_ = start;
+            return Fail(Tr("a number outside the range of a double"));
+        }
         return true;
     }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../../core/stats.h"
+#include "compare/json_read.h"
 #include "machine/cpu_names.h"
 #include "output/json_text.h"
 #include "output/info_json.h"
@@ -104,40 +105,34 @@ std::string RecordType(const std::string& line) {
 }
 
 bool ReadBlockJson(const std::string& line, Block& block) {
-    // Only what BlockJson writes: {"type":"block",..,"name":"..."|null,...,
-    // "values":[..],"readings":[..]}. A string's quotes are escaped, so the
-    // two keys can only be the keys.
-    const std::string nameKey = ",\"name\":", valuesKey = ",\"values\":[";
-    if (RecordType(line) != "block" || line.back() != '}') return false;
-    size_t name = line.find(nameKey), values = line.find(valuesKey);
-    if (name == std::string::npos || values == std::string::npos) return false;
-    name += nameKey.size();
-    if (line.compare(name, 4, "null") == 0) {
+    // Read with the one strict reader the records are read back with: a
+    // record is only what BlockJson writes, {"type":"block",..,"name":
+    // "..."|null,...,"values":[..],"readings":[..]}, and a line that is no
+    // JSON is no block.
+    JsonValue record;
+    std::string error;
+    if (!ParseJson(line, record, error) || record.kind != JsonValue::Kind::Object) return false;
+    const JsonValue* type = record.Member("type");
+    const JsonValue* name = record.Member("name");
+    const JsonValue* values = record.Member("values");
+    const JsonValue* readings = record.Member("readings");
+    if (!type || !type->IsString() || type->string != "block" || !name || !values ||
+        values->kind != JsonValue::Kind::Array || !readings || readings->kind != JsonValue::Kind::Array)
+        return false;
+    if (name->IsNull()) {
         block.command = nullptr;
     } else {
-        if (line[name] != '"') return false;
-        size_t end = line.find('"', name + 1);
-        if (end == std::string::npos) return false;
-        block.command = CommandNamed(line.substr(name + 1, end - name - 1).c_str());
+        if (!name->IsString()) return false;
+        block.command = CommandNamed(name->string.c_str());
         if (!block.command) return false;
     }
     block.values.clear();
-    const char* at = line.c_str() + values + valuesKey.size();
-    while (*at != ']') {
-        if (std::strncmp(at, "null", 4) == 0) {
-            block.values.push_back(NAN);
-            at += 4;
-        } else {
-            char* end = nullptr;
-            double value = std::strtod(at, &end);
-            if (end == at) return false;
-            block.values.push_back(value);
-            at = end;
-        }
-        if (*at == ',' && at[1] != ']') ++at;  // a value follows every comma
-        else if (*at != ']') return false;
+    for (const JsonValue& value : values->array) {
+        if (value.IsNull()) block.values.push_back(NAN);
+        else if (value.IsNumber()) block.values.push_back(value.number);
+        else return false;
     }
-    return std::strncmp(at, "],\"readings\":[", 14) == 0;
+    return true;
 }
 
 namespace {

@@ -125,11 +125,24 @@ TEST(JsonRead, ReadsWhatTheRecordsHold) {
     EXPECT_EQ(v.Member("s")->string, "q\"\\/\n\xC3\xA9\xF0\x9F\x98\x80");
     EXPECT_EQ(v.Member("a")->kind, console::JsonValue::Kind::Object);  // the last of a key given twice
     EXPECT_EQ(v.Member("missing"), nullptr);
+    // UTF-8 as it stands, from two to four bytes, and a number too small for a
+    // double read as 0.
+    ASSERT_TRUE(console::ParseJson("[\"\xD0\x9F \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF\", 1e-999]", v, error))
+        << error;
+    EXPECT_EQ(v.array.at(0).string, "\xD0\x9F \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF");
+    EXPECT_EQ(v.array.at(1).number, 0.0);
 }
 
 TEST(JsonRead, RefusesWhatIsNotOneValue) {
     for (const char* text : {"", "{", "{\"a\":1,}", "[1 2]", "{\"a\" 1}", "01", "1.", "-", "+1", "tru", "\"a",
-                             "\"\x01\"", "\"\\x\"", "\"\\u12G4\"", "{} {}", "nan", "[1]]"}) {
+                             "\"\x01\"", "\"\\x\"", "\"\\u12G4\"", "{} {}", "nan", "[1]]",
+                             // Bytes that are no UTF-8: a stray continuation byte and
+                             // bytes no sequence has, an overlong form, an encoded
+                             // surrogate, past U+10FFFF, a sequence cut short.
+                             "\"\xff\xfe\"", "\"\x80\"", "\"\xC0\xAF\"", "\"\xE0\x80\xAF\"", "\"\xED\xA0\x80\"",
+                             "\"\xF4\x90\x80\x80\"", "\"\xD0\"", "\"\xE2\x82\"",
+                             // Numbers past a double's range, either way.
+                             "1e999", "-1e999", "[0, 2e308]"}) {
         console::JsonValue v;
         std::string error;
         EXPECT_FALSE(console::ParseJson(text, v, error)) << text;
