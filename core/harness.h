@@ -134,6 +134,23 @@ const PairTally& CarefulRunsSoFar();
 // times the pair again.
 bool TimeAgain(const ThreadMark& mark, unsigned& attempts);
 
+// A designed pair timed until it runs undisturbed: before each attempt the
+// warm-up and the thread's mark, after it TimeAgain, which sleeps the settle
+// sleep before another. `pair` is the pair's two asm statements, a lambda
+// marked always_inline as this is, so that they stand in the measurement's
+// own function as its stages wrote them, with its locals as their memory
+// operands, as the disassembly check holds them.
+template <typename Pair>
+__attribute__((always_inline)) inline void TimeUndisturbed(Pair pair) {
+    unsigned attempts = 0;
+    ThreadMark mark;
+    do {
+        WarmCore();
+        mark = PlatformMarkThread();
+        pair();
+    } while (TimeAgain(mark, attempts));
+}
+
 // Runs `run` (a few timed loops that must not be told apart by a switch),
 // asking after each attempt whether the thread was switched out since the
 // mark before it; a disturbed attempt is run again after the settle sleep and

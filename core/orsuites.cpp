@@ -30,16 +30,11 @@ void TestAsm() {
     MeasuredTicks measuredTicks;
     double nsPerTick, time;
     SavedPriorities saved;
-    ThreadMark mark;  // before each pair, to tell whether it ran undisturbed
-    unsigned attempts;
 
     // Stage 1: OR AL, BL (register, register, 8-bit).
     saved = EnterPriorityScope();
     nsPerTick = NanosecondsPerTick(intervalMs, ReferenceInterval(counter, intervalMs));
-    attempts = 0;
-    do {
-        WarmCore();
-        mark = PlatformMarkThread();
+    TimeUndisturbed([&]() __attribute__((always_inline)) {
         asm volatile(
             TIMED_LOOP_BEGIN
             "incb %%al\n\t"
@@ -59,7 +54,7 @@ void TestAsm() {
             : [n] "m"(N)
             : "eax", "ebx", "ecx", "edx", "cc", "memory");
         measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
-    } while (TimeAgain(mark, attempts));
+    });
     time = AsmStageTime(baselineTicks, measuredTicks, nsPerTick);
     LeavePriorityScope(saved);
     AddText(kAsmTitle);
@@ -68,10 +63,7 @@ void TestAsm() {
     // Stage 2: OR EBX, 0xAAAA (register, 32-bit immediate: 0xAAAA does not
     // fit a sign-extended byte).
     saved = EnterPriorityScope();
-    attempts = 0;
-    do {
-        WarmCore();
-        mark = PlatformMarkThread();
+    TimeUndisturbed([&]() __attribute__((always_inline)) {
         asm volatile(
             TIMED_LOOP_BEGIN
             "incl %%ebx\n\t"
@@ -89,7 +81,7 @@ void TestAsm() {
             : [n] "m"(N)
             : "eax", "ebx", "ecx", "edx", "cc", "memory");
         measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
-    } while (TimeAgain(mark, attempts));
+    });
     time = AsmStageTime(baselineTicks, measuredTicks, nsPerTick);
     LeavePriorityScope(saved);
     AddValue(kOrAverageFormat, time);
@@ -99,10 +91,7 @@ void TestAsm() {
     // into a pair timed again: its value does not change the timing).
     saved = EnterPriorityScope();
     v = 10;
-    attempts = 0;
-    do {
-        WarmCore();
-        mark = PlatformMarkThread();
+    TimeUndisturbed([&]() __attribute__((always_inline)) {
         asm volatile(
             TIMED_LOOP_BEGIN
             "incl %[v]\n\t"
@@ -120,7 +109,7 @@ void TestAsm() {
             : [n] "m"(N)
             : "eax", "ecx", "edx", "cc", "memory");
         measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
-    } while (TimeAgain(mark, attempts));
+    });
     time = AsmStageTime(baselineTicks, measuredTicks, nsPerTick);
     LeavePriorityScope(saved);
     AddValue(kOrMaximumFormat, time);
@@ -159,16 +148,11 @@ void TestCpp() {
     MeasuredTicks measuredTicks;
     double nsPerTick, time;
     SavedPriorities saved;
-    ThreadMark mark;  // before each pair, to tell whether it ran undisturbed
-    unsigned attempts;
 
     // Stage 1: x = 0 against x = constant OR constant, folded to 0xFAFA.
     saved = EnterPriorityScope();
     nsPerTick = NanosecondsPerTick(intervalMs, ReferenceInterval(counter, intervalMs));
-    attempts = 0;
-    do {
-        WarmCore();
-        mark = PlatformMarkThread();
+    TimeUndisturbed([&]() __attribute__((always_inline)) {
         asm volatile(
             TIMED_LOOP_BEGIN
             "movl $0, %c[x](%[w])\n\t"
@@ -185,7 +169,7 @@ void TestCpp() {
             : [n] "m"(N), [k] "i"(kLeft | kRight), VAR_OPERANDS
             : "eax", "ecx", "edx", "cc", "memory");
         measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
-    } while (TimeAgain(mark, attempts));
+    });
     time = CppStageTime(baselineTicks, measuredTicks, nsPerTick);
     LeavePriorityScope(saved);
     AddText(kCppTitle);
@@ -195,10 +179,7 @@ void TestCpp() {
     // against ++a; b = 0. The statement works in EDX, free once the start
     // reading is stored.
     saved = EnterPriorityScope();
-    attempts = 0;
-    do {
-        WarmCore();
-        mark = PlatformMarkThread();
+    TimeUndisturbed([&]() __attribute__((always_inline)) {
         asm volatile(
             TIMED_LOOP_BEGIN
             "incl %c[a](%[w])\n\t"
@@ -219,7 +200,7 @@ void TestCpp() {
             : [n] "m"(N), VAR_OPERANDS
             : "eax", "ecx", "edx", "cc", "memory");
         measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
-    } while (TimeAgain(mark, attempts));
+    });
     time = CppStageTime(baselineTicks, measuredTicks, nsPerTick);
     LeavePriorityScope(saved);
     AddValue(kOrAverageFormat, time);
@@ -228,10 +209,7 @@ void TestCpp() {
     // the counter is pushed before and popped after; the baseline carries the
     // same PUSH and POP back to back so their cost cancels.
     saved = EnterPriorityScope();
-    attempts = 0;
-    do {
-        WarmCore();
-        mark = PlatformMarkThread();
+    TimeUndisturbed([&]() __attribute__((always_inline)) {
         asm volatile(
             TIMED_LOOP_BEGIN
             "incl %c[a](%[w])\n\t"
@@ -258,7 +236,7 @@ void TestCpp() {
             : [n] "m"(N), VAR_OPERANDS
             : "eax", "ecx", "edx", "cc", "memory");
         measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
-    } while (TimeAgain(mark, attempts));
+    });
     time = CppStageTime(baselineTicks, measuredTicks, nsPerTick);
     LeavePriorityScope(saved);
     AddValue(kOrMaximumFormat, time);

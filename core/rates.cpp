@@ -16,11 +16,7 @@ void TestMips() {
     double usPerTick = MicrosecondsPerTick(intervalMs, referenceTicks);
     BaselineTicks baselineTicks;
     MeasuredTicks measuredTicks;
-    ThreadMark mark;
-    unsigned attempts = 0;
-    do {
-        WarmCore();
-        mark = PlatformMarkThread();
+    TimeUndisturbed([&]() __attribute__((always_inline)) {
 
         // Baseline: one dependent ADD/SUB pair per iteration on the registers as
         // they stand (EDX:EAX from the opening read, EBX whatever the caller left).
@@ -46,7 +42,7 @@ void TestMips() {
             : [n] "m"(N)
             : "eax", "ecx", "edx", "cc", "memory");
         measuredTicks = MeasuredTicks{TickCount(counter.ticks)};
-    } while (TimeAgain(mark, attempts));
+    });
 
     double mips = MipsRate(baselineTicks, measuredTicks, usPerTick);
     LeavePriorityScope(saved);
@@ -68,11 +64,7 @@ void TestFlops() {
     double usPerTick = MicrosecondsPerTick(intervalMs, referenceTicks);
     MeasuredTicks measuredTicks;
     BaselineTicks baselineTicks;
-    ThreadMark mark;
-    unsigned attempts = 0;
-    do {
-        WarmCore();
-        mark = PlatformMarkThread();
+    TimeUndisturbed([&]() __attribute__((always_inline)) {
 
         // Both loops and the pops of what they leave on the x87 register stack
         // are one statement: values the compiler knows nothing of sit on that
@@ -106,7 +98,7 @@ void TestFlops() {
             : [n] "m"(N), [b] "m"(B)
             : "eax", "ecx", "edx", "cc", "memory", X87_STACK);
         baselineTicks = BaselineTicks{TickCount(counter.ticks)};
-    } while (TimeAgain(mark, attempts));
+    });
 
     double flops = FlopsRate(baselineTicks, measuredTicks, usPerTick);
     LeavePriorityScope(saved);
