@@ -172,6 +172,12 @@ TEST_P(Interrupt, FinishesTheMeasurementUnderWayAndStops) {
     EXPECT_TRUE(r.exited) << "killed by the signal";
     EXPECT_EQ(r.status, GetParam().status);
     std::vector<std::string> lines = SplitLines(r.out);
+    // The results end by saying they are a part of the run, after an empty
+    // line.
+    ASSERT_GE(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines.back(), "Запуск был прерван: здесь лишь часть заданных результатов.");
+    EXPECT_EQ(lines[lines.size() - 2], "");
+    lines.resize(lines.size() - 2);
     // Whole blocks, then the summary of those: fewer than the five asked
     // for. Two where the signal lands inside the second measurement, as
     // sent; one where it comes before the second began; under Wine the

@@ -5,6 +5,8 @@ FILE left as it was, where the run cannot go on.
 
   output_file_test.py ZENTORIK
 """
+import csv
+import io
 import os
 import re
 import shutil
@@ -173,6 +175,46 @@ class OutputFile(unittest.TestCase):
                 self.assertEqual((done.returncode, done.stdout), (1, b""), done.stderr)
                 self.assertEqual(done.stderr.decode().splitlines(),
                                  ["zentorik: cannot write the results to '%s': %s" % (os.path.join(self.folder, name), error)])
+
+    def test_an_interrupted_text_or_csv_file_says_so_at_its_end(self):
+        """The file is read later, away from the note on standard error: its
+        own last line (the text's, in the run's language) or row (CSV's, for
+        a script) says the run was cut short."""
+        cases = [
+            # (words, what the file's last line must be; None: CSV's row)
+            ([], "The run was interrupted: these results are a part of what was asked for."),
+            (["--lang", "ru"], "Запуск был прерван: здесь лишь часть заданных результатов."),
+            (["--format", "csv"], None),
+        ]
+        for words, last in cases:
+            with self.subTest(words=words):
+                child = subprocess.Popen([ZENTORIK, *words, "--output", self.file, "frequency", "takt", "mips"],
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=ENGLISH)
+                # The context line comes just before the first measurement.
+                first = child.stderr.readline()
+                child.send_signal(signal.SIGTERM)
+                out, err = child.communicate(timeout=60)
+                self.assertEqual((child.returncode, out), (143, b""), first + err)
+                with open(self.file, encoding="utf-8", newline="") as f:
+                    text = f.read()
+                if last is not None:
+                    self.assertEqual(text.splitlines()[-1], last)
+                    # Said once, at the end only.
+                    self.assertEqual(text.count(last), 1)
+                else:
+                    rows = list(csv.DictReader(io.StringIO(text)))
+                    self.assertEqual([r["type"] for r in rows].count("interrupted"), 1, rows)
+                    self.assertEqual(rows[-1]["type"], "interrupted")
+                    self.assertEqual(rows[-1]["version"], rows[0]["version"])
+                # A complete run has no such line or row.
+                done = run(*words, "--output", self.file, "takt")
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(self.file, encoding="utf-8", newline="") as f:
+                    text = f.read()
+                if last is not None:
+                    self.assertNotIn(last, text)
+                else:
+                    self.assertNotIn("interrupted", [r["type"] for r in csv.DictReader(io.StringIO(text))])
 
     def test_a_file_that_cannot_be_written_or_a_run_that_cannot_start_leaves_the_folder_as_it_was(self):
         with open(self.file, "wb") as f:
