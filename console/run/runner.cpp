@@ -131,12 +131,10 @@ public:
         const bool ended = WriteEnd();
         // On a terminal they are wrapped to its width; in a log or a pipe
         // each stays one line, found whole by its "zentorik: warning:".
-        const std::string warnings = sharing_.Warning() + clamped_.Warning() + off_.Warning();
-        const size_t columns = LineColumns(true);
-        Say(columns ? WrapText(warnings, columns) : warnings);
+        Say(ForStandardError(sharing_.Warning() + clamped_.Warning() + off_.Warning()));
         if (!ended) return 1;
         if (Interruption()) {
-            Say(undone_.Note(done_, total_) + "\n");
+            Say(ForStandardError(undone_.Note(done_, total_) + "\n"));
             return 130;
         }
         return 0;

@@ -43,7 +43,7 @@ PROGRAM_CASES = [
     ("precise-spaced-too-many", ["--precise", "10001", "takt"]),
     ("format-missing", ["--format"]),
     ("format-unknown", ["--format", "xml"]),
-    ("format-joined-unknown", ["--format=JSON"]),
+    ("format-joined-unknown", ["--format=JSONL"]),
     ("raw-json", ["--raw", "--json", "takt"]),
     ("raw-csv", ["--raw", "--format=csv", "takt"]),
     ("cpu-missing", ["--cpu"]),
