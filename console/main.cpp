@@ -77,7 +77,7 @@ int Run(int argc, char** argv) {
         int start = console::CurrentCpu();
         if (start < 0) {
             Say(console::Format(Tr("zentorik: cannot tell which CPU this runs on: %s\n"),
-                                std::strerror(errno)));
+                                console::ErrorText(errno).c_str()));
             return 1;
         }
         cpus.push_back(start);

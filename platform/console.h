@@ -184,6 +184,12 @@ std::string PriorityDescription(const PriorityState& state);
 // system (a message to translate, newline included).
 extern const char* const kPriorityRefusedWarning;
 
+// The C library's text of the error `number` (errno): in Russian where
+// `russian` and the system has a Russian locale and its translations (the
+// environment's own locale where it is a Russian one, else ru_RU.UTF-8), in
+// English otherwise; UTF-8 either way.
+std::string SystemErrorText(int number, bool russian);
+
 // The name of a locale that stands where the environment names none, or
 // null: on Windows the user's display language ("ru_RU"), as gettext
 // reads it there; on Linux nothing (the C locale).
