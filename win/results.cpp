@@ -251,8 +251,17 @@ void WidenResultsFor(HWND list, const wchar_t* line) {
     // A few pixels more: the list box draws each line a little in from its
     // edge.
     const LONG needed = size.cx + 2 * GetSystemMetrics(SM_CXEDGE) + 2;
-    if (measured && needed > static_cast<LONG>(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0)))
-        SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(needed), 0);
+    if (!measured || needed <= static_cast<LONG>(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0))) return;
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(needed), 0);
+    // The new extent can show or hide the scroll bar, and the list box fits
+    // its height to whole lines by the bars it has: it is fitted to the
+    // client area again, as WM_SIZE fits it.
+    RECT client{};
+    GetClientRect(GetParent(list), &client);
+    RECT now{};
+    GetWindowRect(list, &now);
+    if (now.bottom - now.top != client.bottom || now.right - now.left != client.right)
+        MoveWindow(list, 0, 0, client.right, client.bottom, TRUE);
 }
 
 bool HandleResultsKey(HWND owner, HWND list, const MSG& msg) {
