@@ -17,6 +17,7 @@
 #include "options/cpus.h"
 #include "output/info_json.h"
 #include "output/info_text.h"
+#include "output/layout.h"
 #include "output/json.h"
 #include "output/prometheus.h"
 #include "program_version.h"
@@ -76,7 +77,7 @@ int Run(int argc, char** argv) {
         int start = console::CurrentCpu();
         if (start < 0) {
             Say(console::Format(Tr("zentorik: cannot tell which CPU this runs on: %s\n"),
-                                std::strerror(errno)));
+                                console::ErrorText(errno).c_str()));
             return 1;
         }
         cpus.push_back(start);
@@ -88,6 +89,8 @@ int Run(int argc, char** argv) {
     }
     // The main job's careful report (console/options/arguments.h).
     if (args.mainJob && !args.precise) args.precise = console::kMainJobPrecise;
+    const std::string unbound = console::UnboundNote(args);
+    if (!unbound.empty()) Say(unbound + "\n");
     const std::string nothing = console::NothingRunsNote(args);
     if (!nothing.empty()) Say(nothing + "\n");
     // JSON opens with its context: which machine, CPUs and conditions the
@@ -126,7 +129,8 @@ int Run(int argc, char** argv) {
         const console::MachineInfo context = console::GatherContext();
         // What the run may make of other work on its CPU (CpuSharing).
         facts.priorityGranted = context.niceRaised && context.realtimeRaised;
-        if (args.format != console::OutputFormat::Json) Say(console::ContextLine(context, cpus.front()));
+        if (args.format != console::OutputFormat::Json)
+            Say(console::ForStandardError(console::ContextLine(context, cpus.front())));
         Say(console::PriorityWarning(context));
     }
     console::CatchInterrupt();

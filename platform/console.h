@@ -36,8 +36,12 @@ void WriteOutAsBytes(bool bytes);
 // folder of `path` instead of standard output. The new file is created
 // exclusively, under a name with a random part (so nobody can have put a file
 // or a link there first), with the mode any new file of the user's gets; `path`
-// itself is left as it was until KeepResultsFile. False, with errno set and
-// nothing left behind, where the file cannot be created or `path` is a folder.
+// itself is left as it was until KeepResultsFile. A symbolic link is
+// followed: the file it names (or would create) is the one replaced, through
+// a new file in that file's folder. A device or a FIFO (a terminal, NUL,
+// /dev/null) is opened and written to directly, as a redirect would, with no
+// new file and nothing renamed. False, with errno set and nothing left
+// behind, where the file cannot be created or `path` is a folder or a socket.
 bool OpenResultsFile(const std::string& path);
 // Flushes the new file to the disk and renames it over `path`, so that a
 // reader finds the old file or the new one, whole, and never a part. False,
@@ -179,6 +183,12 @@ std::string PriorityDescription(const PriorityState& state);
 // The warning where the raise was refused, saying how to grant it on this
 // system (a message to translate, newline included).
 extern const char* const kPriorityRefusedWarning;
+
+// The C library's text of the error `number` (errno): in Russian where
+// `russian` and the system has a Russian locale and its translations (the
+// environment's own locale where it is a Russian one, else ru_RU.UTF-8), in
+// English otherwise; UTF-8 either way.
+std::string SystemErrorText(int number, bool russian);
 
 // The name of a locale that stands where the environment names none, or
 // null: on Windows the user's display language ("ru_RU"), as gettext

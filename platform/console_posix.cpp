@@ -8,9 +8,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <locale.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -348,5 +352,42 @@ const char* const kPriorityRefusedWarning =
        "of 99 (limits.conf rtprio)\n");
 
 const char* SystemLocale() { return nullptr; }
+
+namespace {
+
+// A Russian locale with UTF-8 text: the environment's own where it names a
+// Russian one (ru_UA.UTF-8 as much as ru_RU), else ru_RU.UTF-8; null where
+// the system has none generated.
+locale_t RussianLocale() {
+    static const locale_t russian = [] {
+        std::vector<std::string> names;
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+            const char* value = std::getenv(name);
+            if (!value || !*value) continue;
+            if (std::strncmp(value, "ru_", 3) == 0 || std::strncmp(value, "ru.", 3) == 0) names.push_back(value);
+            break;
+        }
+        names.push_back("ru_RU.UTF-8");
+        for (const std::string& name : names) {
+            // Its messages, with text in UTF-8 whatever codeset it names.
+            locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+            if (!utf8) return locale_t{};
+            locale_t both = newlocale(LC_MESSAGES_MASK, name.c_str(), utf8);
+            if (both) return both;
+            freelocale(utf8);
+        }
+        return locale_t{};
+    }();
+    return russian;
+}
+
+}  // namespace
+
+std::string SystemErrorText(int number, bool russian) {
+    // The C locale's texts are the English ones.
+    static const locale_t english = newlocale(LC_ALL_MASK, "C", nullptr);
+    const locale_t chosen = russian && RussianLocale() ? RussianLocale() : english;
+    return chosen ? strerror_l(number, chosen) : std::strerror(number);
+}
 
 }  // namespace console

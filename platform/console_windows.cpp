@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "console.h"
 #include "messages.h"
@@ -104,6 +105,20 @@ void SetErrnoFrom(DWORD error) {
     }
 }
 
+// Marks the new file to be removed when its handle closes, or takes the mark
+// off. While it is written the file is marked: however the process ends
+// before the file is put in place (the console closed, a SIGTERM under
+// Wine, TerminateProcess), the system closes the handle and removes it.
+bool RemovedOnClose(HANDLE handle, bool removed) {
+    FILE_DISPOSITION_INFO info{};
+    info.DeleteFile = removed;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &info, sizeof info) != 0;
+}
+
+// Set once --output's file is put in place or removed: a console that is
+// closing waits for it.
+HANDLE resultsSettled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
 // A part of a name nobody can foresee, from the system's random source.
 std::wstring RandomPart() {
     static const wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -140,8 +155,9 @@ bool OpenResultsFile(const std::string& path) {
     const std::wstring name = slash == std::wstring::npos ? wide : wide.substr(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::wstring temporary = folder + L"." + name + L"." + RandomPart();
-        // CREATE_NEW: never a file that is there already.
-        HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        // CREATE_NEW: never a file that is there already. DELETE: the
+        // right to mark it to be removed on close.
+        HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
@@ -149,6 +165,7 @@ bool OpenResultsFile(const std::string& path) {
             SetErrnoFrom(error);
             return false;
         }
+        RemovedOnClose(handle, true);
         resultsHandle = handle;
         resultsPath = wide;
         resultsTemporary = temporary;
@@ -160,24 +177,28 @@ bool OpenResultsFile(const std::string& path) {
 
 bool KeepResultsFile() {
     if (resultsHandle == INVALID_HANDLE_VALUE) return true;
-    bool kept = FlushFileBuffers(resultsHandle) != 0;
+    bool kept = FlushFileBuffers(resultsHandle) != 0 && RemovedOnClose(resultsHandle, false);
     DWORD error = kept ? 0 : GetLastError();
     CloseHandle(resultsHandle);
     resultsHandle = INVALID_HANDLE_VALUE;
     if (kept && MoveFileExW(resultsTemporary.c_str(), resultsPath.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        SetEvent(resultsSettled);
         return true;
+    }
     if (kept) error = GetLastError();
     DeleteFileW(resultsTemporary.c_str());
+    SetEvent(resultsSettled);
     SetErrnoFrom(error);
     return false;
 }
 
 void DropResultsFile() {
     if (resultsHandle == INVALID_HANDLE_VALUE) return;
-    CloseHandle(resultsHandle);
+    CloseHandle(resultsHandle);  // marked: removed as it closes
     resultsHandle = INVALID_HANDLE_VALUE;
     DeleteFileW(resultsTemporary.c_str());
+    SetEvent(resultsSettled);
 }
 
 bool WriteOut(const std::string& text) {
@@ -245,9 +266,25 @@ namespace {
 std::atomic<int> interrupted{0};
 
 BOOL WINAPI OnControl(DWORD event) {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-    interrupted = SIGINT;
-    return TRUE;
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+            interrupted = SIGINT;
+            return TRUE;
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            // The system ends the process when this returns, or some
+            // seconds after: the run is asked to stop as by SIGTERM, and
+            // given most of those seconds to put --output's file in place.
+            // A file it could not is removed as the process ends (marked
+            // in OpenResultsFile).
+            interrupted = SIGTERM;
+            if (resultsHandle != INVALID_HANDLE_VALUE) WaitForSingleObject(resultsSettled, 4000);
+            return TRUE;
+        default:
+            return FALSE;
+    }
 }
 
 }  // namespace
@@ -307,6 +344,9 @@ PriorityState ReadPriority() {
 }
 
 std::string PriorityDescription(const PriorityState& state) { return state.policy; }
+
+// MinGW's C library has its texts in English alone.
+std::string SystemErrorText(int number, bool) { return std::strerror(number); }
 
 const char* const kPriorityRefusedWarning =
     N_("zentorik: warning: the priority raise was refused (REALTIME_PRIORITY_CLASS not granted; "

@@ -1,5 +1,9 @@
 // --output's file on POSIX: written beside FILE under a name nobody can
-// foresee, and renamed over FILE only once it is whole.
+// foresee, and renamed over FILE only once it is whole. A symbolic link is
+// followed, so that what is replaced is the file it names, in that file's
+// folder; a device or a FIFO (a terminal, /dev/null, a pipe someone reads)
+// is written to directly, as a shell's redirect writes to it, since renaming
+// over it would put a regular file in place of the device.
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -16,9 +20,11 @@ namespace console {
 
 namespace {
 
-// --output's file while it is written, and where it goes.
+// --output's file while it is written, and where it goes; no temporary
+// where the file is a device or a FIFO written to directly.
 int resultsFd = -1;
 std::string resultsPath, resultsTemporary;
+bool resultsDirect = false;
 
 // A part of a name nobody can foresee: from the kernel's random source, or,
 // where that fails, from the clock and the process (the exclusive creation
@@ -59,11 +65,56 @@ bool WriteResultsFile(const std::string& text) {
     return true;
 }
 
-bool OpenResultsFile(const std::string& path) {
-    struct stat existing {};
-    if (path.empty() || path.back() == '/' || (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))) {
+namespace {
+
+// Where a chain of symbolic links from `path` ends: the path of the first
+// name on it that is not a link, there or not (a dangling link ends at the
+// name it would create). False, with errno, for a chain that loops.
+bool FollowLinks(std::string& path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat link {};
+        if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+        std::string target(link.st_size > 0 ? static_cast<size_t>(link.st_size) + 1 : 4096, '\0');
+        const ssize_t n = readlink(path.c_str(), &target[0], target.size());
+        if (n < 0) return false;
+        target.resize(static_cast<size_t>(n));
+        const size_t slash = path.rfind('/');
+        if (target.empty() || target[0] == '/' || slash == std::string::npos) path = target;
+        else path = path.substr(0, slash + 1) + target;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+}  // namespace
+
+bool OpenResultsFile(const std::string& asked) {
+    std::string path = asked;
+    if (path.empty() || path.back() == '/') {
         errno = EISDIR;
         return false;
+    }
+    if (!FollowLinks(path)) return false;
+    struct stat existing {};
+    if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (S_ISDIR(existing.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        // A socket, or anything else that takes no file: refused as a
+        // redirect to it is.
+        if (!S_ISCHR(existing.st_mode) && !S_ISBLK(existing.st_mode) && !S_ISFIFO(existing.st_mode)) {
+            errno = ENXIO;
+            return false;
+        }
+        // A FIFO's open waits for its reader, as a redirect's does.
+        const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return false;
+        resultsFd = fd;
+        resultsPath = path;
+        resultsTemporary.clear();
+        resultsDirect = true;
+        return true;
     }
     // ".NAME.RANDOM" beside it: hidden, and never ending as NAME does, so
     // that a collector reading *.prom passes it by.
@@ -81,6 +132,7 @@ bool OpenResultsFile(const std::string& path) {
         resultsFd = fd;
         resultsPath = path;
         resultsTemporary = temporary;
+        resultsDirect = false;
         return true;
     }
     return false;
@@ -88,6 +140,12 @@ bool OpenResultsFile(const std::string& path) {
 
 bool KeepResultsFile() {
     if (resultsFd < 0) return true;
+    if (resultsDirect) {
+        // What was written has gone to the device or the reader already.
+        const bool closed = close(resultsFd) == 0;
+        resultsFd = -1;
+        return closed;
+    }
     bool kept = fsync(resultsFd) == 0;
     int error = errno;
     if (close(resultsFd) != 0 && kept) {
@@ -106,7 +164,7 @@ void DropResultsFile() {
     if (resultsFd < 0) return;
     close(resultsFd);
     resultsFd = -1;
-    unlink(resultsTemporary.c_str());
+    if (!resultsDirect) unlink(resultsTemporary.c_str());
 }
 
 }  // namespace console

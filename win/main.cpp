@@ -20,7 +20,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         hList = CreateWindowExA(0,                                  // extended style
                                 "listbox",                          // class
                                 "",                                 // window text
-                                WS_CHILD | WS_VISIBLE | WS_VSCROLL, // no list-box style: unsorted
+                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, // no list-box style: unsorted
                                 0, 0,                               // x, y
                                 Rect.right, Rect.bottom,            // width, height
                                 hwnd,                               // parent
@@ -38,7 +38,16 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         // from the taskbar (where the list box had no size) its first line
         // alone.
         GetClientRect(hwnd, &Rect);
-        MoveWindow(hList, 0, 0, Rect.right, Rect.bottom, TRUE);
+        {
+            // The list box fits its height to whole lines by the scroll bars
+            // it had before the move; where the move showed or hid the
+            // horizontal one, it is fitted again, or it would leave a line's
+            // strip blank below its last line.
+            const bool bar = GetWindowLongA(hList, GWL_STYLE) & WS_HSCROLL;
+            MoveWindow(hList, 0, 0, Rect.right, Rect.bottom, TRUE);
+            if (bar != ((GetWindowLongA(hList, GWL_STYLE) & WS_HSCROLL) != 0))
+                MoveWindow(hList, 0, 0, Rect.right, Rect.bottom, TRUE);
+        }
         return 0;
 
     case WM_PAINT: {

@@ -96,10 +96,27 @@ void Copy(HWND owner, const std::wstring& text) {
     if (!copied) Fail(owner, FromCp1251(kCopyFailed));
 }
 
-// The selected line, or every line where none is selected.
+// What copying the line at `index` takes: the line itself; on an empty line,
+// which ends a block, the block it ends, each line followed by CR LF. False
+// where an empty line ends no block (the first line, or a second empty one).
+bool LineOrBlockText(HWND list, int index, std::wstring& text) {
+    text = Line(list, index);
+    if (!text.empty()) return true;
+    int first = index;
+    while (first > 0 && !Line(list, first - 1).empty()) --first;
+    if (first == index) return false;
+    for (int i = first; i < index; ++i) text += Line(list, i) + L"\r\n";
+    return true;
+}
+
+// The selected line (or the block an empty one ends), or every line where
+// none is selected.
 void CopySelectedOrAll(HWND owner, HWND list) {
     int selected = Selected(list);
-    Copy(owner, ResultsText(list, selected));
+    if (selected < 0) return Copy(owner, ResultsText(list));
+    std::wstring text;
+    if (LineOrBlockText(list, selected, text)) Copy(owner, text);
+    else MessageBeep(MB_OK);  // an empty line with nothing above it to copy
 }
 
 bool WriteAll(HANDLE file, const std::string& bytes) {
@@ -173,6 +190,15 @@ std::wstring ResultsText(HWND list, int only) {
 
 void ShowResultsMenu(HWND owner, HWND list, LPARAM where) {
     int count = Count(list);
+    POINT pointer{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+    if (!(pointer.x == -1 && pointer.y == -1)) {
+        // A right-click on a line selects it, as a left-click would; one
+        // below the last line leaves the selection as it is.
+        ScreenToClient(list, &pointer);
+        const LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(pointer.x, pointer.y));
+        if (HIWORD(hit) == 0 && static_cast<int>(LOWORD(hit)) < count)
+            SendMessageW(list, LB_SETCURSEL, LOWORD(hit), 0);
+    }
     int selected = Selected(list);
     HMENU menu = CreatePopupMenu();
     if (!menu) return;
@@ -205,11 +231,37 @@ void ShowResultsMenu(HWND owner, HWND list, LPARAM where) {
     switch (chosen) {
     case kCopyAll: Copy(owner, ResultsText(list)); break;
     case kCopyLine:
-        if (selected >= 0) Copy(owner, ResultsText(list, selected));
+        if (selected >= 0) CopySelectedOrAll(owner, list);
         break;
     case kSave: Save(owner, list); break;
     default: break;  // dismissed
     }
+}
+
+void WidenResultsFor(HWND list, const wchar_t* line) {
+    HDC dc = GetDC(list);
+    if (!dc) return;
+    // The list box's own font: the system font where it was given none.
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0));
+    HGDIOBJ before = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+    SIZE size{};
+    const BOOL measured = GetTextExtentPoint32W(dc, line, lstrlenW(line), &size);
+    SelectObject(dc, before);
+    ReleaseDC(list, dc);
+    // A few pixels more: the list box draws each line a little in from its
+    // edge.
+    const LONG needed = size.cx + 2 * GetSystemMetrics(SM_CXEDGE) + 2;
+    if (!measured || needed <= static_cast<LONG>(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0))) return;
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(needed), 0);
+    // The new extent can show or hide the scroll bar, and the list box fits
+    // its height to whole lines by the bars it has: it is fitted to the
+    // client area again, as WM_SIZE fits it.
+    RECT client{};
+    GetClientRect(GetParent(list), &client);
+    RECT now{};
+    GetWindowRect(list, &now);
+    if (now.bottom - now.top != client.bottom || now.right - now.left != client.right)
+        MoveWindow(list, 0, 0, client.right, client.bottom, TRUE);
 }
 
 bool HandleResultsKey(HWND owner, HWND list, const MSG& msg) {

@@ -1,5 +1,6 @@
 // The results list on Windows: the list box of the main window. It has no
 // sorting style, so every line goes to the end.
+#include "results.h"
 #include "shell.h"
 #include "zentorik.h"
 
@@ -12,6 +13,7 @@ void AddStr(const char* text) {
     int length = MultiByteToWideChar(1251, 0, text, -1, line, 100);
     if (length == 0) line[0] = L'\0';
     SendMessageW(hList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+    WidenResultsFor(hList, line);
 }
 
 // The list box keeps the printed lines only; the values are not needed here.

@@ -19,7 +19,7 @@ namespace {
 
 bool Finished(bool written) {
     if (written) return true;
-    WriteErr(Format(Tr("zentorik: cannot write the comparison: %s\n"), std::strerror(errno)));
+    WriteErr(Format(Tr("zentorik: cannot write the comparison: %s\n"), ErrorText(errno).c_str()));
     return false;
 }
 
@@ -29,7 +29,7 @@ bool ReadFile(const std::string& path, std::string& text, std::string& error) {
     constexpr long kLargest = 256L << 20;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
-        error = Format(Tr("zentorik: cannot read '%s': %s"), ShownWord(path).c_str(), std::strerror(errno));
+        error = Format(Tr("zentorik: cannot read '%s': %s"), ShownWord(path).c_str(), ErrorText(errno).c_str());
         return false;
     }
     char buffer[65536];
@@ -47,7 +47,7 @@ bool ReadFile(const std::string& path, std::string& text, std::string& error) {
     const int readError = std::ferror(file) ? (errno ? errno : EIO) : 0;
     std::fclose(file);
     if (readError) {
-        error = Format(Tr("zentorik: cannot read '%s': %s"), ShownWord(path).c_str(), std::strerror(readError));
+        error = Format(Tr("zentorik: cannot read '%s': %s"), ShownWord(path).c_str(), ErrorText(readError).c_str());
         return false;
     }
     return true;

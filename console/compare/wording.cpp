@@ -117,8 +117,9 @@ std::vector<std::string> UnmatchedLines(const Comparison& c) {
 std::string VerdictLine(const Comparison& c) {
     std::string line;
     if (c.changed)
-        line = Format(Tr("Verdict: changed: %zu of %zu figures tested changed beyond the noise."), c.changed,
-                      c.tested);
+        line = Format(TrN("Verdict: changed: %zu of %zu figures tested changed beyond the noise.",
+                          "Verdict: changed: %zu of %zu figures tested changed beyond the noise.", c.changed),
+                      c.changed, c.tested);
     else if (c.tested)
         line = Format(Tr("Verdict: no change: none of %zu figures tested changed beyond the noise."), c.tested);
     else

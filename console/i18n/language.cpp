@@ -108,21 +108,46 @@ void SetLanguage(Language language) { current = language; }
 
 Language CurrentLanguage() { return current; }
 
-const char* Tr(const char* msgid) {
+namespace {
+
+// The current language's text of `msgid`, "" where the catalog has none.
+const char* Lookup(const char* msgid) {
     size_t low = 0, high = sizeof kCatalog / sizeof kCatalog[0];
     while (low < high) {
         size_t middle = (low + high) / 2;
         int order = std::strcmp(kCatalog[middle].msgid, msgid);
-        if (order == 0) {
-            const char* text = current == Language::Russian ? kCatalog[middle].russian
-                                                            : kCatalog[middle].english;
-            return *text ? text : msgid;
-        }
+        if (order == 0) return current == Language::Russian ? kCatalog[middle].russian : kCatalog[middle].english;
         if (order < 0) low = middle + 1;
         else high = middle;
     }
-    return msgid;
+    return "";
 }
+
+}  // namespace
+
+const char* Tr(const char* msgid) {
+    const char* text = Lookup(msgid);
+    return *text ? text : msgid;
+}
+
+size_t PluralForm(unsigned long long n) {
+    if (current == Language::English) return n == 1 ? 0 : 1;
+    if (n % 10 == 1 && n % 100 != 11) return 0;
+    if (n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 10 || n % 100 >= 20)) return 1;
+    return 2;
+}
+
+const char* TrN(const char* singular, const char* plural, unsigned long long n) {
+    const size_t form = PluralForm(n);
+    const char* text = Lookup(singular);
+    if (!*text) return form == 0 ? singular : plural;
+    // The forms one after another, each ended by a NUL, the last by two
+    // (po/catalog.py); a catalog with fewer forms than the rule gives its last.
+    for (size_t i = 0; i < form && text[std::strlen(text) + 1]; ++i) text += std::strlen(text) + 1;
+    return text;
+}
+
+std::string ErrorText(int number) { return SystemErrorText(number, current == Language::Russian); }
 
 std::string Format(const char* format, ...) {
     va_list args;

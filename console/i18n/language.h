@@ -41,6 +41,25 @@ Language CurrentLanguage();
 // catalog has none.
 __attribute__((format_arg(1))) const char* Tr(const char* msgid);
 
+// Which of a message's plural forms goes with the count `n` in the current
+// language: English 0 for one, 1 for any other; Russian 0 for 1, 21, 101,
+// ...; 1 for 2-4, 22-24, ...; 2 for the rest (0, 5-20, 25-30, ...): the
+// rule the catalogs' Plural-Forms headers state. Every number a noun or a
+// verb agrees with in the console's texts goes through it.
+size_t PluralForm(unsigned long long n);
+
+// A message whose words agree with the count `n` (ngettext): the catalog's
+// form for `n` of the message `singular` (whose English plural is `plural`),
+// or `singular` or `plural` themselves where the catalog has none.
+__attribute__((format_arg(1))) __attribute__((format_arg(2))) const char* TrN(const char* singular,
+                                                                              const char* plural,
+                                                                              unsigned long long n);
+
+// The C library's text of the error `number` (errno) in the current
+// language, as the system's own tools say it under a locale of that
+// language; in English where the system has no Russian for it.
+std::string ErrorText(int number);
+
 // printf into a string, for a format from Tr.
 #ifdef __MINGW32__
 #define ZENTORIK_PRINTF_FORMAT gnu_printf  // MinGW's own C99 stdio, not the C runtime's

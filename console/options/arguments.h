@@ -52,6 +52,9 @@ struct Arguments {
     // The core's commands in the order given; null for an identifier bound
     // to nothing, which runs nothing. With none given, the whole table.
     std::vector<const Command*> commands;
+    // The identifiers given that are bound to nothing, each once, in the
+    // order first given.
+    std::vector<unsigned> unbound;
     std::string error;               // one line, for Action::Error
 };
 
@@ -68,6 +71,11 @@ void LanguageAsked(const std::vector<std::string>& words, Language& language);
 // run. Empty otherwise; an identifier bound to nothing runs nothing and says
 // nothing, as on the window's menu.
 std::string NothingRunsNote(const Arguments& args);
+
+// One line for standard error naming the identifiers given that no command
+// has (4001, where 40001 was meant): they run nothing, as designed, and the
+// user is told so once; empty where every identifier given has a command.
+std::string UnboundNote(const Arguments& args);
 
 std::string UsageText();
 

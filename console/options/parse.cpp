@@ -1,5 +1,6 @@
 // The command line read by the option table: what each option's kind makes
 // of the words after it, and what each option then asks for.
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -61,6 +62,12 @@ std::string MissingError(const Option& option) {
     return Tr(option.missing);
 }
 
+std::string LowerCase(std::string word) {
+    for (char& c : word)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return word;
+}
+
 bool InBounds(double value, const Bounds& bounds) {
     return (bounds.fromLow ? value >= bounds.low : value > bounds.low) && value < bounds.high;
 }
@@ -101,8 +108,11 @@ std::string ReadOptionValue(const std::vector<std::string>& words, size_t& i, co
             break;
         case ValueKind::Word: {
             if (!ValueWord(words, i, option, value.word)) return MissingError(option);
+            // A word's name is the same whatever its case, as --lang's is:
+            // "JSON" is what a person types as readily as "json".
             const std::vector<std::string> known = option.values();
-            for (value.chosen = 0; value.chosen < known.size() && known[value.chosen] != value.word; ++value.chosen) {}
+            const std::string asked = LowerCase(value.word);
+            for (value.chosen = 0; value.chosen < known.size() && known[value.chosen] != asked; ++value.chosen) {}
             if (value.chosen == known.size()) return wrong();
             break;
         }
@@ -172,7 +182,10 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
             continue;
         }
         if (ReadDecimal(word, 65535, id)) {
-            args.commands.push_back(MenuCommand(static_cast<unsigned>(id)));
+            const Command* bound = MenuCommand(static_cast<unsigned>(id));
+            args.commands.push_back(bound);
+            if (!bound && std::find(args.unbound.begin(), args.unbound.end(), id) == args.unbound.end())
+                args.unbound.push_back(static_cast<unsigned>(id));
             continue;
         }
         if (AllDigits(word))
@@ -208,6 +221,12 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                                FormatName(args.format)));
         args.action = Action::Info;
     }
+    else if (info && (args.format == OutputFormat::Csv || args.format == OutputFormat::Prometheus))
+        // Nor has a run's table or exposition a place for it: refused
+        // rather than dropped without a word.
+        return fail(Format(Tr("zentorik: option '--info' with a run is written as text or json, not as "
+                              "'--format %s'"),
+                           FormatName(args.format)));
     else if (args.commands.empty()) {
         for (size_t i = 0; i < kCommandCount; ++i) args.commands.push_back(&kCommandTable[i]);
         // The main job tells the truth by default: the designed readings of
@@ -239,6 +258,15 @@ std::string NothingRunsNote(const Arguments& args) {
     for (const Command* command : args.commands)
         if (command) return "";
     return Tr("zentorik: nothing ran: no command given is bound to a measurement");
+}
+
+std::string UnboundNote(const Arguments& args) {
+    if (args.action != Action::Run || args.unbound.empty()) return "";
+    std::string list;
+    for (unsigned id : args.unbound) list += (list.empty() ? "" : ", ") + std::to_string(id);
+    return Format(args.unbound.size() == 1 ? Tr("zentorik: no command has the identifier %s; it runs nothing")
+                                           : Tr("zentorik: no command has the identifiers %s; they run nothing"),
+                  list.c_str());
 }
 
 }  // namespace console

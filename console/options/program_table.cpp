@@ -263,7 +263,10 @@ or any format but text.)roff",
      N_("write the results to FILE, not to standard output: to a\n"
         "new file in FILE's folder, renamed over FILE when the run\n"
         "ends or is interrupted (the results then say so), and\n"
-        "removed where the run cannot go on"),
+        "removed where the run cannot go on; through a symbolic\n"
+        "link, the file it names is replaced so, in its own folder;\n"
+        "a device or a FIFO is written to directly, as a redirect\n"
+        "writes, with no renaming and no promise of whole or nothing"),
      R"roff(Write the results to
 .I FILE
 instead of standard output, whole or not at all: to a new file in
@@ -274,6 +277,14 @@ once written and flushed, when the run completes or is interrupted (an
 interrupted run's file holds what it measured, and in Prometheus' format
 .BR "zentorik_run_complete 0" ),
 and removed where the run cannot go on (a write error, a CPU it cannot run on).
+Where
+.I FILE
+is a symbolic link, the file it names is replaced so, through a new file in
+that file's own folder; a link that names no file yet creates it.
+A device, a FIFO or a terminal is written to directly, as a shell's redirect
+writes to it: nothing is renamed or removed, and what was written stays
+written, whole or not.
+A folder or a socket is an error before anything runs.
 Until then
 .I FILE
 is left as it was, so that a collector reading it, such as node_exporter's

@@ -37,27 +37,55 @@ bool ReadFraction(const std::string& word, double& value) {
     return true;
 }
 
-// Control bytes escaped, and a very long word cut (at a character boundary)
-// rather than flooding the line.
+namespace {
+
+// The length of the UTF-8 character at `at`, or 0 where the bytes there are
+// none: a stray continuation byte, a sequence cut short, an overlong form,
+// a surrogate, or a code point above U+10FFFF.
+size_t Utf8Length(const std::string& text, size_t at) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) return 1;
+    size_t length;
+    unsigned point;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2, point = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, point = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, point = lead & 0x07;
+    else return 0;
+    if (at + length > text.size()) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        point = point << 6 | (next & 0x3F);
+    }
+    if ((length == 3 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) ||
+        (length == 4 && (point < 0x10000 || point > 0x10FFFF)))
+        return 0;
+    return length;
+}
+
+}  // namespace
+
+// Control bytes, and bytes that are not UTF-8, escaped: the line is written
+// as UTF-8 to a terminal that would show them as nothing or as garbage. A
+// very long word is cut (between characters) rather than flooding the line.
 std::string ShownWord(const std::string& word) {
     const size_t kLongest = 64;
     std::string out;
     size_t i = 0;
-    for (; i < word.size() && i < kLongest; ++i) {
-        unsigned char c = static_cast<unsigned char>(word[i]);
-        if (c < 0x20 || c == 0x7F) {
+    while (i < word.size() && i < kLongest) {
+        const unsigned char c = static_cast<unsigned char>(word[i]);
+        const size_t length = Utf8Length(word, i);
+        if (length == 0 || c < 0x20 || c == 0x7F) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02X", c);
             out += hex;
+            ++i;
         } else {
-            out += word[i];
+            out.append(word, i, length);
+            i += length;
         }
     }
-    if (i < word.size()) {
-        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
-        if (!out.empty() && (static_cast<unsigned char>(out.back()) & 0x80)) out.pop_back();
-        out += "...";
-    }
+    if (i < word.size()) out += "...";
     return out;
 }
 

@@ -69,6 +69,12 @@ public:
     std::string End(const RunEnd& end) override {
         std::string out;
         for (const PreciseRow& row : end.careful) out += HeaderOnce() + PreciseCsv(row, facts_);
+        // A run a signal cut short ends in a row that says so, for a
+        // script to test as JSON's "complete":false is tested.
+        if (!end.facts.complete)
+            out += HeaderOnce() +
+                   CsvRow(Joined({"interrupted", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""},
+                                 facts_));
         return out;
     }
 

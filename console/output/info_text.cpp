@@ -31,16 +31,17 @@ std::string SizeText(uint64_t bytes) {
     if (bytes >= gib) return in(gib, N_("GiB"));
     if (bytes >= mib) return in(mib, N_("MiB"));
     if (bytes >= kib) return in(kib, N_("KiB"));
-    return Format(Tr("%llu bytes"), static_cast<unsigned long long>(bytes));
+    return Format(TrN("%llu byte", "%llu bytes", bytes), static_cast<unsigned long long>(bytes));
 }
 
 std::string CacheKindText(const CpuCache& c) {
     std::string out = SizeText(c.size);
     if (c.fullyAssociative) out += ", " + std::string(Tr("fully associative"));
     else if (c.ways) out += ", " + Format(Tr("%u-way"), c.ways);
-    if (c.lineSize) out += ", " + Format(Tr("%u-byte lines"), c.lineSize);
+    if (c.lineSize) out += ", " + Format(TrN("%u-byte lines", "%u-byte lines", c.lineSize), c.lineSize);
     if (c.sharedBy == 1) out += ", " + std::string(Tr("one CPU's own"));
-    else if (c.sharedBy > 1) out += ", " + Format(Tr("shared by up to %u logical CPUs"), c.sharedBy);
+    else if (c.sharedBy > 1) out += ", " + Format(TrN("shared by up to %u logical CPU", "shared by up to %u logical CPUs", c.sharedBy),
+                                                 c.sharedBy);
     return out;
 }
 

@@ -64,6 +64,11 @@ std::string WrapText(const std::string& text, size_t width) {
     return out;
 }
 
+std::string ForStandardError(const std::string& text) {
+    const size_t columns = LineColumns(true);
+    return columns ? WrapText(text, columns) : text;
+}
+
 std::string TableText(const TextTable& table, size_t width) {
     if (table.rows.empty()) return "";
     const size_t columns = table.rows.front().size();
@@ -103,9 +108,11 @@ std::string TableText(const TextTable& table, size_t width) {
             WrapText(cells[label], width > nameAt ? width - nameAt : 1);
         for (size_t at = 0, end; at <= name.size(); at = end + 1) {
             end = std::min(name.find('\n', at), name.size());
-            out += (at == 0 ? head : std::string(nameAt, ' ')) + name.substr(at, end - at) + "\n";
+            out += WrapLine((at == 0 ? head : std::string(nameAt, ' ')) + name.substr(at, end - at), width) + "\n";
         }
-        if (label + 1 < columns) out += std::string(indent, ' ') + span(cells, label + 1, columns) + "\n";
+        // Where even the figures are wider than the line, broken at their
+        // gaps: a number cut by the terminal's own wrap would read as two.
+        if (label + 1 < columns) out += WrapLine(std::string(indent, ' ') + span(cells, label + 1, columns), width) + "\n";
     }
     return out;
 }

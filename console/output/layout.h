@@ -25,6 +25,10 @@ size_t ReportWidth(bool standardError, bool toFile = false);
 // ever cut. Newlines, and spaces inside a line where it is not broken, stay.
 std::string WrapText(const std::string& text, size_t width);
 
+// `text` as standard error shows it: wrapped to its terminal's width, or as
+// it is in a log or a pipe, where each line stays whole for a search to find.
+std::string ForStandardError(const std::string& text);
+
 // A table: its headings row first, then its rows, each with a cell for every
 // column.
 struct TextTable {

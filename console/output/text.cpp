@@ -107,6 +107,8 @@ std::string SummaryText(const Summary& summary, bool labelCpus, size_t width) {
 
 namespace {
 
+const char* const kInterruptedLine = N_("The run was interrupted: these results are a part of what was asked for.\n");
+
 class Text : public Reporter {
 public:
     Text(bool labelCpus, bool english, bool raw, size_t width)
@@ -133,6 +135,11 @@ public:
                  PreciseText(end.mainJob ? WithoutCoreClockRows(end.careful) : end.careful, end.facts.precise,
                              labelCpus_, width_));
         if (end.summary) part(SummaryText(*end.summary, labelCpus_, width_));
+        // A file read later, away from the terminal's note, says itself
+        // that it holds a part of the run. Under --raw in ASCII, the same
+        // bytes in Windows-1251 as in UTF-8.
+        if (!end.facts.complete)
+            part(WrapText(raw_ ? kInterruptedLine : Tr(kInterruptedLine), width_));
         return out;
     }
 

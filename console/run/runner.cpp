@@ -19,7 +19,7 @@ namespace console {
 
 bool WriteResults(const std::string& text) {
     if (WriteOut(text)) return true;
-    WriteErr(Format(Tr("zentorik: cannot write the results: %s\n"), std::strerror(errno)));
+    WriteErr(Format(Tr("zentorik: cannot write the results: %s\n"), ErrorText(errno).c_str()));
     return false;
 }
 
@@ -35,7 +35,7 @@ bool OpenResults(const std::string& path) {
         return true;
     }
     WriteErr(Format(Tr("zentorik: cannot write the results to '%s': %s\n"), ShownWord(path).c_str(),
-                    std::strerror(errno)));
+                    ErrorText(errno).c_str()));
     return false;
 }
 
@@ -49,7 +49,7 @@ bool EndResults(bool keep) {
     }
     if (KeepResultsFile()) return true;
     WriteErr(Format(Tr("zentorik: cannot write the results to '%s': %s\n"), ShownWord(path).c_str(),
-                    std::strerror(errno)));
+                    ErrorText(errno).c_str()));
     return false;
 }
 
@@ -82,10 +82,11 @@ double Now() { return static_cast<double>(PlatformMonotonicNanoseconds()) * 1e-9
 void NoteUncleanPairs(ProgressLine& progress, const char* name, uint64_t unclean) {
     if (unclean == 0) return;
     progress.Clear();
-    Say(Format(unclean == 1 ? Tr("zentorik: %s: %llu pair of loops had another process's work "
-                                 "inside in all %u attempts; the reading stands as taken\n")
-                            : Tr("zentorik: %s: %llu pairs of loops had another process's work "
-                                 "inside in all %u attempts; the reading stands as taken\n"),
+    Say(Format(TrN("zentorik: %s: %llu pair of loops had another process's work "
+                   "inside in all %u attempts; the reading stands as taken\n",
+                   "zentorik: %s: %llu pairs of loops had another process's work "
+                   "inside in all %u attempts; the reading stands as taken\n",
+                   unclean),
                name, static_cast<unsigned long long>(unclean), kPairAttempts));
 }
 
@@ -131,12 +132,10 @@ public:
         const bool ended = WriteEnd();
         // On a terminal they are wrapped to its width; in a log or a pipe
         // each stays one line, found whole by its "zentorik: warning:".
-        const std::string warnings = sharing_.Warning() + clamped_.Warning() + off_.Warning();
-        const size_t columns = LineColumns(true);
-        Say(columns ? WrapText(warnings, columns) : warnings);
+        Say(ForStandardError(sharing_.Warning() + clamped_.Warning() + off_.Warning()));
         if (!ended) return 1;
         if (Interruption()) {
-            Say(undone_.Note(done_, total_) + "\n");
+            Say(ForStandardError(undone_.Note(done_, total_) + "\n"));
             return 130;
         }
         return 0;
@@ -148,7 +147,7 @@ private:
     bool StartOnCpu(int cpu) {
         if (!PinTo(cpu)) {
             progress_.Clear();
-            Say(Format(Tr("zentorik: cannot pin the run to CPU %d: %s\n"), cpu, std::strerror(errno)));
+            Say(Format(Tr("zentorik: cannot pin the run to CPU %d: %s\n"), cpu, ErrorText(errno).c_str()));
             return false;
         }
         sharing_.MoveTo(cpu, Now());

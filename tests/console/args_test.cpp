@@ -140,9 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Rejected{{"--precise", "99999999999"}, "99999999999"},
                       Rejected{{"--precise", "-5"}, "-5"},
                       Rejected{{"--cpu"}, "--cpu"}, Rejected{{"--cpus=0"}, "--cpus=0"},
-                      // formats: the four names, exactly; every one but text is UTF-8
+                      // formats: the four names, in any case; every one but text is UTF-8
                       Rejected{{"--format"}, "--format"}, Rejected{{"--format", "xml"}, "xml"},
-                      Rejected{{"--format=Json"}, "Json"}, Rejected{{"--format="}, ""},
+                      Rejected{{"--format=Jsonl"}, "Jsonl"}, Rejected{{"--format="}, ""},
+                      // bytes that are not UTF-8 shown escaped, whole characters as they are
+                      Rejected{{"--format", "\xff\xd0\xb6\xc0\x80"}, "\\xFF\xd0\xb6\\xC0\\x80"},
+                      Rejected{{"ab\xe2\x82"}, "ab\\xE2\\x82"},
                       Rejected{{"--raw", "--format", "csv"}, "--raw"},
                       Rejected{{"--format=prometheus", "--raw"}, "--raw"}));
 
@@ -166,6 +169,9 @@ TEST(Format, TheLastChoiceWinsAndJsonIsOneOfThem) {
         {{}, console::OutputFormat::Text},
         {{"--json"}, console::OutputFormat::Json},
         {{"--format", "json"}, console::OutputFormat::Json},
+        // a format's name in any case, as a language's
+        {{"--format=JSON"}, console::OutputFormat::Json},
+        {{"--format", "Prometheus"}, console::OutputFormat::Prometheus},
         {{"--json", "--format=csv"}, console::OutputFormat::Csv},
         {{"--format=prometheus", "--json"}, console::OutputFormat::Json},
         {{"--format", "csv", "--format", "text"}, console::OutputFormat::Text},
@@ -189,12 +195,22 @@ TEST(Format, TheLastChoiceWinsAndJsonIsOneOfThem) {
         EXPECT_NE(args.error.find("text or json"), std::string::npos) << args.error;
         EXPECT_EQ(args.error.find('\n'), std::string::npos) << args.error;
     }
-    for (const Words& words : {Words{"--info", "takt"}, Words{"mips", "--info", "--format=csv"}}) {
+    for (const Words& words : {Words{"--info", "takt"}, Words{"mips", "--info", "--format=json"}}) {
         console::Arguments args = console::ParseArguments(words);
         EXPECT_EQ(args.action, Action::Run) << args.error;
         EXPECT_TRUE(args.info);
         EXPECT_EQ(args.commands.size(), 1u);
     }
+    // Nor has a run's table or exposition a place for the description: the
+    // pair is refused, not the description dropped.
+    for (const char* format : {"csv", "prometheus"})
+        for (const Words& words : {Words{"mips", "--info", "--format", format},
+                                   Words{"--info", "--summary", "--format", format}}) {
+            console::Arguments args = console::ParseArguments(words);
+            EXPECT_EQ(args.action, Action::Error) << format;
+            EXPECT_NE(args.error.find(std::string("'--format ") + format + "'"), std::string::npos) << args.error;
+            EXPECT_EQ(args.error.find('\n'), std::string::npos) << args.error;
+        }
     // What only a run means makes it a run of every command.
     for (const Words& words : {Words{"--info", "--repeat", "2"}, Words{"--precise", "--info"},
                                Words{"--summary", "--info", "--json"}}) {

@@ -34,7 +34,7 @@ def marked_messages():
                      glob.glob(os.path.join(SOURCE, "platform", "*.cpp")))
     with tempfile.TemporaryDirectory() as scratch:
         pot = os.path.join(scratch, "messages.pot")
-        subprocess.run(["xgettext", "--keyword=Tr", "--keyword=N_", "--language=C++",
+        subprocess.run(["xgettext", "--keyword=Tr", "--keyword=N_", "--keyword=TrN:1,2", "--language=C++",
                         "--from-code=UTF-8", "--no-location", "-o", pot] + sources, check=True)
         return set(catalog.read_po(pot))
 
@@ -92,7 +92,9 @@ class Catalogs(unittest.TestCase):
     def test_every_translation_keeps_the_directives_of_its_msgid(self):
         for name, messages in self.catalogs.items():
             for msgid, msgstr in messages.items():
-                self.assertEqual(directives(msgstr), directives(msgid), "%s: %r" % (name, msgid))
+                # Each plural form as much as a message of one.
+                for form in msgstr.split(catalog.PLURAL_SEPARATOR):
+                    self.assertEqual(directives(form), directives(msgid), "%s: %r" % (name, msgid))
 
     def test_the_directive_reader_sees_a_dropped_or_swapped_one(self):
         # The comparison above is only as good as this reader.

@@ -14,6 +14,8 @@ every format and language, and a machine's identity as --info gives it.
 then a change of those files, seen in review.
 """
 import difflib
+import errno
+import locale
 import os
 import subprocess
 import sys
@@ -43,7 +45,7 @@ PROGRAM_CASES = [
     ("precise-spaced-too-many", ["--precise", "10001", "takt"]),
     ("format-missing", ["--format"]),
     ("format-unknown", ["--format", "xml"]),
-    ("format-joined-unknown", ["--format=JSON"]),
+    ("format-joined-unknown", ["--format=JSONL"]),
     ("raw-json", ["--raw", "--json", "takt"]),
     ("raw-csv", ["--raw", "--format=csv", "takt"]),
     ("cpu-missing", ["--cpu"]),
@@ -94,6 +96,23 @@ RENDER_SCENES = ["text-ru", "text-en", "raw", "one-cpu", "json", "csv", "prometh
                  "info-json", "context-ru", "context-en"]
 
 
+# The C library's text of a missing file, as recorded (in Russian, for the
+# Russian runs) and as this machine's C library says it: in English where it
+# has no Russian locale generated or no translations, as the program then does.
+RECORDED_ENOENT = "Нет такого файла или каталога".encode("utf-8")
+
+
+def local_enoent():
+    try:
+        locale.setlocale(locale.LC_MESSAGES, "ru_RU.UTF-8")
+    except locale.Error:
+        return os.strerror(errno.ENOENT).encode("utf-8")
+    try:
+        return os.strerror(errno.ENOENT).encode("utf-8")
+    finally:
+        locale.setlocale(locale.LC_MESSAGES, "C")
+
+
 def run(argv, env, cwd, cpus=None):
     environment = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANGUAGE"}
     environment.update(env)
@@ -141,6 +160,7 @@ def main():
         except FileNotFoundError:
             failed.append(name + " (no recorded output)")
             continue
+        want = want.replace(RECORDED_ENOENT, local_enoent())
         if got != want:
             failed.append(name)
             diff = difflib.unified_diff(want.decode("utf-8", "replace").splitlines(),

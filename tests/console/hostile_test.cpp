@@ -23,6 +23,8 @@ struct Hostile {
 
 // Where JSON was asked for and nothing given is bound to a measurement.
 const char kNothingRan[] = "zentorik: nothing ran: no command given is bound to a measurement\n";
+// Where the identifier 40003, bound to nothing, was given.
+const std::string kUnbound = "zentorik: no command has the identifier 40003; it runs nothing\n";
 
 void PrintTo(const Hostile& h, std::ostream* os) { *os << h.label; }
 
@@ -68,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"empty_after_a_command", {"40003", ""}, true, {}},
         Hostile{"double_dash_then_dash_word", {"--", "--"}, true, {}},
         Hostile{"double_dash_then_option", {"--", "--raw"}, true, {}},
-        Hostile{"repeated_raw", {"--raw", "--raw", "40003"}, false, {}},
+        Hostile{"repeated_raw", {"--raw", "--raw", "40003"}, false, {}, kUnbound},
         Hostile{"repeated_help", {"--help", "--help"}, false, {}},
         Hostile{"plus_sign", {"+40001"}, true, {}},
         Hostile{"minus_sign", {"-40001"}, true, {}},
@@ -76,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"trailing_space", {"40001 "}, true, {}},
         Hostile{"inner_space", {"400 01"}, true, {}},
         Hostile{"tab", {"\t"}, true, {}},
-        Hostile{"leading_zeros_unbound", {"040003", "000"}, false, {}},
+        Hostile{"leading_zeros_unbound", {"040003", "000"}, false, {},
+                "zentorik: no command has the identifiers 40003, 0; they run nothing\n"},
         Hostile{"leading_zeros_bound", {"0040001"}, false, {kFrequency}},
         Hostile{"hex", {"0x9C41"}, true, {}},
         Hostile{"hex_upper", {"0X9C41"}, true, {}},
@@ -86,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"wraps_in_32_bits", {"4294967297"}, true, {}},
         Hostile{"wraps_in_16_bits", {"105537"}, true, {}},
         Hostile{"one_past_the_range", {"65536"}, true, {}},
-        Hostile{"top_of_the_range", {"65535"}, false, {}},
+        Hostile{"top_of_the_range", {"65535"}, false, {},
+                "zentorik: no command has the identifier 65535; it runs nothing\n"},
         Hostile{"cyrillic", {"частота"}, true, {}},
         Hostile{"invalid_utf8", {"\xFF\xFE"}, true, {}},
         Hostile{"control_bytes", {"take\x1b[2J"}, true, {}},
@@ -104,9 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"repeat_hex", {"--repeat", "0x2", "40003"}, true, {}},
         Hostile{"repeat_above_the_bound", {"--repeat", "1000001", "40003"}, true, {}},
         Hostile{"repeat_overflow", {"--repeat", "99999999999999999999", "40003"}, true, {}},
-        Hostile{"repeat_repeated", {"--repeat", "3", "--repeat=1", "40003", "frequency"}, false,
-                {kFrequency}},
-        Hostile{"json_repeated", {"--json", "--json", "40003"}, false, {}, kNothingRan},
+        Hostile{"repeat_repeated", {"--repeat", "3", "--repeat=1", "frequency"}, false, {kFrequency}},
+        Hostile{"json_repeated", {"--json", "--json", "40003"}, false, {}, kUnbound + kNothingRan},
         // A bad CPU list runs nothing, not even the CPUs before the bad item.
         Hostile{"cpu_without_list", {"frequency", "--cpu"}, true, {}},
         Hostile{"cpu_empty", {"--cpu", "", "frequency"}, true, {}},
@@ -117,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"cpu_beyond_any_mask", {"--cpu", "0,99999", "frequency"}, true, {}},
         Hostile{"cpu_huge", {"--cpu", "0,99999999999999999999", "frequency"}, true, {}},
         Hostile{"cpu_control_bytes", {"--cpu", "0\n\x1b[2J", "frequency"}, true, {}},
-        Hostile{"ten_thousand_unbound", Many(10000, "0"), false, {}},
+        // Named once, not ten thousand times.
+        Hostile{"ten_thousand_unbound", Many(10000, "0"), false, {},
+                "zentorik: no command has the identifier 0; it runs nothing\n"},
         Hostile{"ten_thousand_then_bad", Many(10000, "40001", "bogus"), true, {}}),
     [](const ::testing::TestParamInfo<Hostile>& info) { return std::string(info.param.label); });
 

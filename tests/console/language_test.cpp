@@ -2,7 +2,10 @@
 // each language makes of the blocks on the real machine.
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -338,6 +341,96 @@ TEST(LanguageChoice, EnglishMainJobSaysWhatEachLineMeasured) {
     EXPECT_GE(figures, 16u);
     for (const std::string& text : {r.out, r.context, r.err})
         for (unsigned char c : text) ASSERT_LT(c, 0xD0u) << "Cyrillic in: " << text;
+}
+
+}  // namespace
+
+namespace {
+
+// Russian numbers with nouns: the noun (or the verb agreeing with it) takes
+// the form the count asks for, 1 and 21 one, 2-4 and 22-24 another, 0, 5-20
+// and 25-30 a third, in every message that counts.
+TEST(RussianTexts, NumbersTakeTheFormTheirCountAsks) {
+    console::SetLanguage(Language::Russian);
+    const struct {
+        unsigned long long n;
+        const char* bytes;   // a size in bytes
+        const char* line;    // a cache's line size
+        const char* shared;  // the CPUs a cache is shared by
+    } cases[] = {
+        {1, "1 байт", "длина строки 1 байт", "общий для не более чем 1 логического процессора"},
+        {2, "2 байта", "длина строки 2 байта", "общий для не более чем 2 логических процессоров"},
+        {4, "4 байта", "длина строки 4 байта", "общий для не более чем 4 логических процессоров"},
+        {5, "5 байт", "длина строки 5 байт", "общий для не более чем 5 логических процессоров"},
+        {11, "11 байт", "длина строки 11 байт", "общий для не более чем 11 логических процессоров"},
+        {12, "12 байт", "длина строки 12 байт", "общий для не более чем 12 логических процессоров"},
+        {21, "21 байт", "длина строки 21 байт", "общий для не более чем 21 логического процессора"},
+        {22, "22 байта", "длина строки 22 байта", "общий для не более чем 22 логических процессоров"},
+        {64, "64 байта", "длина строки 64 байта", "общий для не более чем 64 логических процессоров"},
+        {111, "111 байт", "длина строки 111 байт", "общий для не более чем 111 логических процессоров"},
+        {1000, "1000 байт", "длина строки 1000 байт", "общий для не более чем 1000 логических процессоров"},
+    };
+    for (const auto& c : cases) {
+        const unsigned n = static_cast<unsigned>(c.n);
+        EXPECT_EQ(console::Format(console::TrN("%llu byte", "%llu bytes", c.n), c.n), c.bytes);
+        EXPECT_EQ(console::Format(console::TrN("%u-byte lines", "%u-byte lines", n), n), c.line);
+        EXPECT_EQ(console::Format(console::TrN("shared by up to %u logical CPU", "shared by up to %u logical CPUs", n), n),
+                  c.shared);
+    }
+    // The verb agrees with how many changed, not with how many were tested.
+    for (const auto& [changed, verb] : std::vector<std::pair<size_t, std::string>>{
+             {1, "изменилась"}, {2, "изменились"}, {5, "изменились"}, {21, "изменилась"}}) {
+        const std::string line = console::Format(
+            console::TrN("Verdict: changed: %zu of %zu figures tested changed beyond the noise.",
+                         "Verdict: changed: %zu of %zu figures tested changed beyond the noise.", changed),
+            changed, size_t{30});
+        EXPECT_EQ(line, "Итог: изменилось: " + std::to_string(changed) + " из 30 проверенных величин " + verb +
+                            " сверх шума.");
+    }
+    EXPECT_EQ(console::Format(console::TrN("zentorik: %s: %llu pair of loops had another process's work inside in "
+                                           "all %u attempts; the reading stands as taken\n",
+                                           "zentorik: %s: %llu pairs of loops had another process's work inside in "
+                                           "all %u attempts; the reading stands as taken\n",
+                                           21),
+                              "takt", 21ull, 3u)
+                  .rfind("zentorik: takt: в 21 паре циклов", 0),
+              0u);
+    // English: one, and any other count.
+    console::SetLanguage(Language::English);
+    EXPECT_EQ(console::Format(console::TrN("%llu byte", "%llu bytes", 1), 1ull), "1 byte");
+    EXPECT_EQ(console::Format(console::TrN("%llu byte", "%llu bytes", 21), 21ull), "21 bytes");
+    EXPECT_EQ(console::Format(console::TrN("shared by up to %u logical CPU", "shared by up to %u logical CPUs", 0), 0u),
+              "shared by up to 0 logical CPUs");
+}
+
+// An error the system reports is told in the program's language, in the
+// C library's own words for it, as the system's tools say it under a locale
+// of that language (where the system has one generated).
+TEST(RussianTexts, SystemErrorsInTheProgramsLanguage) {
+    locale_t russian = newlocale(LC_ALL_MASK, "ru_RU.UTF-8", nullptr);
+    locale_t english = newlocale(LC_ALL_MASK, "C", nullptr);
+    ASSERT_TRUE(english);
+    for (int number : {ENOENT, EACCES, ENOSPC, EISDIR}) {
+        console::SetLanguage(Language::English);
+        EXPECT_EQ(console::ErrorText(number), strerror_l(number, english));
+        if (!russian) continue;
+        console::SetLanguage(Language::Russian);
+        const std::string said = console::ErrorText(number);
+        EXPECT_EQ(said, strerror_l(number, russian));
+        EXPECT_NE(said, strerror_l(number, english)) << "the system has no Russian for " << number;
+    }
+    console::SetLanguage(Language::English);
+    freelocale(english);
+    if (!russian) GTEST_SKIP() << "no ru_RU.UTF-8 locale generated: the system itself says these in English";
+    // On the command line: the line a user sees. (Windows' C library has
+    // its texts in English alone.)
+    if (!WindowsConsole()) {
+        RunResult r = RunZentorik({"--output", "/nonexistent-folder/x", "takt"}, DesignedLanguage());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "zentorik: не удаётся записать результаты в '/nonexistent-folder/x': " +
+                             std::string(strerror_l(ENOENT, russian)) + "\n");
+    }
+    freelocale(russian);
 }
 
 }  // namespace

@@ -134,6 +134,27 @@ TEST(PreciseText, RowsTooWideForTheWidthPutTheirQuantityOnALineOfItsOwn) {
     EXPECT_EQ(Words(thin), Words(console::PreciseText(rows, 21, true, 200)));
 }
 
+// Narrower than a row's figures (a terminal of 10 or 20 columns): the
+// figures break at their gaps too, so that no number is cut in two by the
+// terminal's own wrap; a line runs past the width only as one word.
+TEST(PreciseText, FiguresNarrowerThanTheirRowBreakAtSpacesOnly) {
+    console::SetLanguage(console::Language::English);
+    console::Summary summary;
+    for (double v : {7.134607, 33.296484}) summary.Add({CommandNamed("flops"), {"t", "v", ""}, {v}, 1});
+    for (size_t width : {10u, 20u, 40u}) {
+        for (const std::string& text : {console::PreciseText(CarefulRows(), 21, true, width),
+                                        console::SummaryText(summary, true, width)}) {
+            for (const std::string& line : Lines(text)) {
+                if (console::TextWidth(line) > width) {
+                    EXPECT_EQ(Words(line).size(), 1u) << "at " << width << ": '" << line << "'";
+                }
+            }
+        }
+        EXPECT_EQ(Words(console::PreciseText(CarefulRows(), 21, true, width)),
+                  Words(console::PreciseText(CarefulRows(), 21, true, 200)));
+    }
+}
+
 TEST(PreciseText, RussianRowsFitTheWidthInCharacters) {
     console::SetLanguage(console::Language::Russian);
     const std::string text = console::PreciseText(CarefulRows(), 21, true, 80);

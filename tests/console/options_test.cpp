@@ -45,7 +45,9 @@ TEST(Repeat, RunsTheListRoundRobinThenSummarises) {
     RunResult r = RunZentorik({"--repeat", "2", "--summary", "takt", "40003", "frequency"},
                               DesignedLanguage());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");  // no progress line: standard error is no terminal
+    // No progress line (standard error is no terminal); the identifier bound
+    // to nothing named once, not once a round.
+    EXPECT_EQ(r.err, "zentorik: ни одна команда не имеет идентификатора 40003; он ничего не запускает\n");
     std::vector<std::string> lines = SplitLines(r.out);
     ASSERT_EQ(lines.size(), 12u + 3u);
     const char* titles[4] = {"**** Определение длины такта процессора ****",
@@ -98,6 +100,7 @@ struct Silent {
 };
 
 const char kNothingRan[] = "zentorik: nothing ran: no command given is bound to a measurement\n";
+const std::string kUnbound = "zentorik: no command has the identifier 40003; it runs nothing\n";
 
 class RepeatOverNothing : public ::testing::TestWithParam<Silent> {};
 
@@ -110,14 +113,17 @@ TEST_P(RepeatOverNothing, PrintsNothingButTheSummary) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RepeatOverNothing,
-    ::testing::Values(Silent{{"--repeat", "1000000", "40003"}, ""},
-                      Silent{{"--repeat=1000000", "--json", "40008", "101"}, "", kNothingRan},
+    ::testing::Values(Silent{{"--repeat", "1000000", "40003"}, "", kUnbound},
+                      Silent{{"--repeat=1000000", "--json", "40008", "101"}, "",
+                             std::string("zentorik: no command has the identifiers 40008, 101; they run nothing\n") +
+                                 kNothingRan},
                       Silent{{"--repeat", "1000000", "--json", "--summary", "0"},
                              "{\"type\":\"summary\",\"round\":null,\"cpu\":null,\"summary\":[]}\n",
-                             kNothingRan},
+                             std::string("zentorik: no command has the identifier 0; it runs nothing\n") + kNothingRan},
                       // careful figures of nothing: no table, and the note
-                      Silent{{"--precise", "0"}, "", kNothingRan},
-                      Silent{{"--precise", "5", "40003"}, "", kNothingRan}));
+                      Silent{{"--precise", "0"}, "",
+                             std::string("zentorik: no command has the identifier 0; it runs nothing\n") + kNothingRan},
+                      Silent{{"--precise", "5", "40003"}, "", kUnbound + kNothingRan}));
 
 // A valued option given as two words and as one: the same run. (Each form
 // of every valued option is parsed in args_test.cpp; these are the two whose
@@ -172,6 +178,12 @@ TEST_P(Interrupt, FinishesTheMeasurementUnderWayAndStops) {
     EXPECT_TRUE(r.exited) << "killed by the signal";
     EXPECT_EQ(r.status, GetParam().status);
     std::vector<std::string> lines = SplitLines(r.out);
+    // The results end by saying they are a part of the run, after an empty
+    // line.
+    ASSERT_GE(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines.back(), "Запуск был прерван: здесь лишь часть заданных результатов.");
+    EXPECT_EQ(lines[lines.size() - 2], "");
+    lines.resize(lines.size() - 2);
     // Whole blocks, then the summary of those: fewer than the five asked
     // for. Two where the signal lands inside the second measurement, as
     // sent; one where it comes before the second began; under Wine the
@@ -305,6 +317,7 @@ struct ProgressCase {
     std::vector<std::string> args;
     size_t lines;
     bool shown;
+    std::string err = "";  // where no line is shown: all standard error holds (CR LF: a terminal's)
 };
 
 class Progress : public ::testing::TestWithParam<ProgressCase> {};
@@ -316,7 +329,7 @@ TEST_P(Progress, OnATerminalForMoreThanOneMeasurement) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(SplitLines(r.out).size(), GetParam().lines);
     if (!GetParam().shown) {
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, GetParam().err);
         return;
     }
     // The run's warnings come after the line is cleared, whole lines of
@@ -344,7 +357,9 @@ TEST_P(Progress, OnATerminalForMoreThanOneMeasurement) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Progress,
                          ::testing::Values(ProgressCase{{"takt", "frequency"}, 6, true},
-                                           ProgressCase{{"takt", "40003", "101"}, 3, false}));
+                                           ProgressCase{{"takt", "40003", "101"}, 3, false,
+                                                        "zentorik: no command has the identifiers 40003, 101; "
+                                                        "they run nothing\r\n"}));
 
 // --info with commands: the description first, then the run's blocks.
 TEST(Info, WithCommandsOpensTheRun) {

@@ -5,12 +5,18 @@ FILE left as it was, where the run cannot go on.
 
   output_file_test.py ZENTORIK
 """
+import csv
+import io
 import os
 import re
+import shutil
 import signal
+import socket
+import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 from prometheus_client.parser import text_string_to_metric_families
@@ -37,9 +43,7 @@ class OutputFile(unittest.TestCase):
         self.file = os.path.join(self.folder, "zentorik.prom")
 
     def tearDown(self):
-        for name in os.listdir(self.folder):
-            os.remove(os.path.join(self.folder, name))
-        os.rmdir(self.folder)
+        shutil.rmtree(self.folder)
 
     def test_the_file_holds_what_standard_output_would_in_every_format(self):
         mask = os.umask(0)
@@ -105,6 +109,113 @@ class OutputFile(unittest.TestCase):
             families = {family.name: family for family in text_string_to_metric_families(f.read())}
         self.assertEqual(families["zentorik_run_complete"].samples[0].value, 0)
 
+    def test_each_kind_of_file_is_written_as_a_user_expects_of_it(self):
+        """A link is followed and what it names replaced in its own folder; a
+        device or a FIFO is written to as a redirect writes, and stays what it
+        was; a folder or a socket is refused before anything runs."""
+        printed = run("--version").stdout
+        target = os.path.join(self.folder, "target.txt")
+        elsewhere = os.path.join(self.folder, "elsewhere")
+        os.mkdir(elsewhere)
+        read = {}
+
+        def fifo(path):
+            os.mkfifo(path)
+
+            def drain():
+                with open(path, "rb") as f:
+                    read[path] = f.read()
+
+            reader = threading.Thread(target=drain, daemon=True)
+            reader.start()
+            return reader
+
+        def link_to_file(path):
+            with open(target, "wb") as f:
+                f.write(OLD)
+            os.symlink("target.txt", path)
+
+        def device(path):
+            os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, 3))  # /dev/null's numbers
+
+        # (name, made by, what the name is after the run, where the results are)
+        cases = [
+            ("fifo", fifo, stat.S_ISFIFO, "read"),
+            ("link", link_to_file, stat.S_ISLNK, target),
+            # A link that names no file yet: the file is created through it.
+            ("dangling", lambda p: os.symlink(os.path.join("elsewhere", "new.txt"), p), stat.S_ISLNK,
+             os.path.join(elsewhere, "new.txt")),
+        ]
+        if os.geteuid() == 0:  # only root makes device nodes
+            cases.append(("null", device, stat.S_ISCHR, None))
+        for name, make, kind, results in cases:
+            with self.subTest(name=name):
+                path = os.path.join(self.folder, name)
+                reader = make(path)
+                done = run("--output", path, "--version")
+                self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"", b""))
+                self.assertTrue(kind(os.lstat(path).st_mode), oct(os.lstat(path).st_mode))
+                if results == "read":
+                    reader.join(30)
+                    self.assertEqual(read[path], printed)
+                elif results:
+                    self.assertTrue(stat.S_ISREG(os.lstat(results).st_mode))
+                    with open(results, "rb") as f:
+                        self.assertEqual(f.read(), printed)
+                # No temporary left anywhere, and none made beside a device.
+                hidden = [n for d in (self.folder, elsewhere) for n in os.listdir(d) if n.startswith(".")]
+                self.assertEqual(hidden, [])
+        # A folder or a socket takes no results: refused before the run.
+        sock = socket.socket(socket.AF_UNIX)
+        self.addCleanup(sock.close)
+        sock.bind(os.path.join(self.folder, "socket"))
+        for name, error in (("elsewhere", "Is a directory"), ("socket", "No such device or address")):
+            with self.subTest(name=name):
+                done = run("--output", os.path.join(self.folder, name), "takt")
+                self.assertEqual((done.returncode, done.stdout), (1, b""), done.stderr)
+                self.assertEqual(done.stderr.decode().splitlines(),
+                                 ["zentorik: cannot write the results to '%s': %s" % (os.path.join(self.folder, name), error)])
+
+    def test_an_interrupted_text_or_csv_file_says_so_at_its_end(self):
+        """The file is read later, away from the note on standard error: its
+        own last line (the text's, in the run's language) or row (CSV's, for
+        a script) says the run was cut short."""
+        cases = [
+            # (words, what the file's last line must be; None: CSV's row)
+            ([], "The run was interrupted: these results are a part of what was asked for."),
+            (["--lang", "ru"], "Запуск был прерван: здесь лишь часть заданных результатов."),
+            (["--format", "csv"], None),
+        ]
+        for words, last in cases:
+            with self.subTest(words=words):
+                child = subprocess.Popen([ZENTORIK, *words, "--output", self.file, "frequency", "takt", "mips"],
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=ENGLISH)
+                # The context line comes just before the first measurement.
+                first = child.stderr.readline()
+                child.send_signal(signal.SIGTERM)
+                out, err = child.communicate(timeout=60)
+                self.assertEqual((child.returncode, out), (143, b""), first + err)
+                with open(self.file, encoding="utf-8", newline="") as f:
+                    text = f.read()
+                if last is not None:
+                    self.assertEqual(text.splitlines()[-1], last)
+                    # Said once, at the end only.
+                    self.assertEqual(text.count(last), 1)
+                else:
+                    rows = list(csv.DictReader(io.StringIO(text)))
+                    self.assertEqual([r["type"] for r in rows].count("interrupted"), 1, rows)
+                    self.assertEqual(rows[-1]["type"], "interrupted")
+                    self.assertEqual(rows[-1]["version"], rows[0]["version"])
+                # A complete run has no such line or row.
+                done = run(*words, "--output", self.file, "takt")
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(self.file, encoding="utf-8", newline="") as f:
+                    text = f.read()
+                if last is not None:
+                    self.assertNotIn(last, text)
+                else:
+                    self.assertNotIn("interrupted", [r["type"] for r in csv.DictReader(io.StringIO(text))])
+
     def test_a_file_that_cannot_be_written_or_a_run_that_cannot_start_leaves_the_folder_as_it_was(self):
         with open(self.file, "wb") as f:
             f.write(OLD)
@@ -120,7 +231,6 @@ class OutputFile(unittest.TestCase):
         if os.geteuid() != 0:  # root writes in any folder
             locked = os.path.join(self.folder, "locked")
             os.mkdir(locked, 0o555)
-            self.addCleanup(os.rmdir, locked)
             cases.append((os.path.join(locked, "zentorik.prom"), ["takt"], 1, "zentorik: cannot write the results to"))
         before = sorted(os.listdir(self.folder))
         for where, words, status, message in cases:

@@ -44,6 +44,7 @@ class Terminal:
         self.pending_wrap = False
         self.fed = 0  # characters fed so far
         self.wraps = []  # where in the stream the cursor wrapped
+        self.wrapped_rows = set()  # the rows the cursor came to by wrapping
         self.unexpected = []
 
     def resize(self, columns):
@@ -57,6 +58,7 @@ class Terminal:
             self.pending_wrap = False
             self._newline()
             self.wraps.append(self.fed)
+            self.wrapped_rows.add(self.row)
         line = self.rows[self.row]
         line.extend(" " * (self.col + 1 - len(line)))
         line[self.col] = ch
@@ -90,8 +92,16 @@ class Terminal:
         return ["".join(r).rstrip() for r in self.rows]
 
     def text(self):
-        """The screen's rows run together, as one wrapped line reads."""
-        return "".join("".join(r) for r in self.rows).strip()
+        """The screen's words: the rows the terminal wrapped run together, as
+        one wrapped line reads, the others a space apart."""
+        joined = ""
+        for i, r in enumerate(self.rows):
+            joined += ("" if i in self.wrapped_rows else "\n") + "".join(r)
+        return words(joined)
+
+
+def words(text):
+    return " ".join(text.split())
 
 
 NOTE = "zentorik:"  # a note wrapped to a narrow terminal may break right after it
@@ -108,6 +118,18 @@ def without_notes(raw, state):
     opens with neither a drawing's CR nor the note's prefix."""
     fed = ""
     while raw:
+        # The last line, wrapped at its spaces to a narrow terminal, may
+        # break anywhere in its opening words: told by them, not by its line.
+        if state.get("message"):
+            fed, raw = fed + raw, ""
+            break
+        if raw.startswith(NOTE):
+            opening = words(raw)[:len(MESSAGE)]
+            if opening == MESSAGE:
+                state["message"] = True
+                continue
+            if MESSAGE.startswith(opening) and len(opening) < len(MESSAGE):
+                break
         going_on = state["note"] and not raw.startswith("\r") and not raw.startswith(NOTE) and \
             not NOTE.startswith(raw)
         if raw.startswith(NOTE) or NOTE.startswith(raw) or going_on:
@@ -227,14 +249,21 @@ def check(binary, case):
     terminal, written, status = run(binary, args, columns, interrupt_after, resize_to,
                                     0.8 if drawn is None else None)
     faults = []
-    end = written.find(MESSAGE) if MESSAGE in written else len(written)
+    found = re.search(r"\s+".join(map(re.escape, MESSAGE.split())), written)
+    end = found.start() if found else len(written)
     progress = written[:end]
     if status != (130 if interrupted else 0):
         faults.append("exit status %d, expected %d" % (status, 130 if interrupted else 0))
     shown = [row for row in terminal.screen() if row]
     last_line = written[end:].strip()
-    if interrupted and not (last_line.startswith(MESSAGE) and terminal.text() == last_line):
+    if interrupted and not (words(last_line).startswith(MESSAGE) and terminal.text() == words(last_line)):
         faults.append("the screen holds %r, not the last line alone" % shown)
+    # Broken at its spaces only, into lines the terminal need not wrap: a
+    # word cut by the terminal's own wrap reads as two. (Of unknown width,
+    # the terminal wraps it as it must.)
+    cut = [line for line in last_line.splitlines() if len(line) > columns and " " in line.strip()]
+    if interrupted and columns and cut:
+        faults.append("the last line runs past the terminal's width: %r" % cut)
     if not interrupted and shown:
         faults.append("the screen still holds %r" % shown)
     wrapped = [w for w in terminal.wraps if w <= end]

@@ -24,7 +24,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 TEST(Console, NamesAndIdentifiersRunInTheOrderGivenAsUtf8) {
     RunResult r = RunZentorik({"takt", "40003", "40001", "0"}, DesignedLanguage());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "zentorik: ни одна команда не имеет идентификаторов 40003, 0; они ничего не запускают\n");
     std::vector<std::string> lines = SplitLines(r.out);
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "**** Определение длины такта процессора ****");
@@ -46,11 +46,24 @@ TEST(Console, RawWritesTheWindows1251Bytes) {
               "\xEF\xF0\xEE\xF6\xE5\xF1\xF1\xEE\xF0\xE0 ****");
 }
 
-TEST(Console, UnboundIdentifiersPrintNothing) {
-    RunResult r = RunZentorik({"40003", "40008", "101", "65535", "0"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+// An identifier bound to nothing prints nothing, as on the window's menu;
+// standard error says once, whatever the rounds, that no command has it: a
+// typo such as 4001 for 40001 would otherwise pass for a run.
+TEST(Console, UnboundIdentifiersPrintNothingAndAreNamedOnce) {
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"4001"}, "zentorik: no command has the identifier 4001; it runs nothing\n"},
+        {{"--repeat", "3", "40003", "40008", "101", "40003", "65535", "00"},
+         "zentorik: no command has the identifiers 40003, 40008, 101, 65535, 0; they run nothing\n"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = RunZentorik(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 struct BadCase {
@@ -112,6 +125,8 @@ struct Unwritable {
     std::string note = "";  // written to standard error before any result
 };
 
+const std::string kUnbound = "zentorik: no command has the identifier 40003; it runs nothing\n";
+
 class UnwritableOutput : public ::testing::TestWithParam<Unwritable> {};
 
 TEST_P(UnwritableOutput, FullDeviceFailsWithOneLineClosedPipeEndsQuietly) {
@@ -142,14 +157,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UnwritableOutput,
     ::testing::Values(Unwritable{{"frequency"}, Sink::Full},
                       Unwritable{{"--json", "--repeat", "3", "takt"}, Sink::Full},
-                      Unwritable{{"--summary", "40003"}, Sink::Full},  // the table alone
+                      Unwritable{{"--summary", "40003"}, Sink::Full, kUnbound},  // the table alone
                       Unwritable{{"--help"}, Sink::Full},
                       Unwritable{{"--version"}, Sink::Full},
                       Unwritable{{"takt"}, Sink::ClosedPipe},
                       // JSON of nothing bound: the note, then the summary to a closed pipe
                       Unwritable{{"--json", "--summary", "40003"}, Sink::ClosedPipe,
-                                 "zentorik: nothing ran: no command given is bound to a measurement\n"},
-                      Unwritable{{"--json", "--summary", "40003"}, Sink::Full, "zentorik: nothing ran: no command given is bound to a measurement\n"},
+                                 kUnbound + "zentorik: nothing ran: no command given is bound to a measurement\n"},
+                      Unwritable{{"--json", "--summary", "40003"}, Sink::Full,
+                                 kUnbound + "zentorik: nothing ran: no command given is bound to a measurement\n"},
                       Unwritable{{"--help"}, Sink::ClosedPipe},
                       Unwritable{{"takt"}, Sink::ClosedPipeSigpipeIgnored}));
 

@@ -77,6 +77,10 @@ set_tests_properties(console_json_under_wine console_formats_under_wine PROPERTI
                      ENVIRONMENT "ZENTORIK_CONSOLE_NAME=zentorik-cli")
 set_tests_properties(console_tests_under_wine console_json_under_wine console_formats_under_wine PROPERTIES
                      FIXTURES_REQUIRED wine_server)
+# --output's file when the run is stopped by Ctrl-C or ends by SIGTERM.
+add_test(NAME console_output_signal_under_wine
+         COMMAND ${ZENTORIK_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/output_signal_wine_test.py ${ZENTORIK_CLI_WRAPPER})
+set_tests_properties(console_output_signal_under_wine PROPERTIES FIXTURES_REQUIRED wine_server TIMEOUT 300)
 
 # The console's wide-character write, seen on a console of the test's own
 # (Wine's conhost, which needs the X display the UI tests use).

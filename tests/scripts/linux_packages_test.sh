@@ -33,11 +33,13 @@ err=$(<"$work/err")
 [ "$err" = "run: built $program" ] || fail "first build said '$err', not 'run: built $program'"
 [ -x "$program" ] || fail "$program is not there"
 
-# Built already: the program alone speaks.
-out=$(bash scripts/run.sh --repeat=1 40003 2>"$work/err")
+# Built already: the program alone speaks (of the identifier bound to
+# nothing, and of nothing else).
+out=$(bash scripts/run.sh --lang en --repeat=1 40003 2>"$work/err")
 status=$?
 [ $status -eq 0 ] && [ -z "$out" ] || fail "run.sh --repeat=1 40003: status $status, printed '$out'"
-[ ! -s "$work/err" ] || fail "a second build said: $(<"$work/err")"
+[ "$(<"$work/err")" = "zentorik: no command has the identifier 40003; it runs nothing" ] ||
+  fail "a second build said: $(<"$work/err")"
 
 # The Linux packages of that tree alone.
 bash scripts/package.sh build/run >"$work/out" 2>"$work/err"

@@ -80,7 +80,17 @@ void ExpectListFillsClientArea(const App& app, const char* when) {
     EXPECT_EQ(list.left, 0);
     EXPECT_EQ(list.top, 0);
     EXPECT_EQ(list.right - list.left, client.right);
-    EXPECT_EQ(list.bottom - list.top, client.bottom - client.bottom % itemHeight);
+    if (!(GetWindowLongW(app.list(), GWL_STYLE) & WS_HSCROLL)) {
+        EXPECT_EQ(list.bottom - list.top, client.bottom - client.bottom % itemHeight);
+        return;
+    }
+    // Narrower than its lines, the list shows a horizontal scroll bar below
+    // its whole lines: the lines above it fill what the bar leaves.
+    RECT inner{};
+    GetClientRect(app.list(), &inner);
+    EXPECT_EQ(inner.bottom % itemHeight, 0);
+    EXPECT_LE(list.bottom - list.top, client.bottom);
+    EXPECT_GT(list.bottom - list.top, client.bottom - itemHeight - GetSystemMetrics(SM_CYHSCROLL));
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 // back here and the saved file read back from the disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -198,25 +199,28 @@ protected:
     ui::App app;
 };
 
-// The right-click menu's first item copies every line, its second the
-// selected one; neither runs a measurement (the list keeps its lines).
-TEST_F(ResultsInput, ContextMenuCopiesEveryLineOrTheSelectedOne) {
+// The right-click menu's first item copies every line, its second the line
+// under the pointer, which the right-click selects as list boxes do (not
+// the one selected before); neither runs a measurement (the list keeps its
+// lines).
+TEST_F(ResultsInput, ContextMenuCopiesEveryLineOrTheOneUnderThePointer) {
     const std::wstring marker = L"before the copy";
     ASSERT_TRUE(SetClipboard(marker));
     Click(LinePoint(app, 1), 3);
     ASSERT_TRUE(MenuIs(app, true)) << "no menu on a right-click";
+    EXPECT_TRUE(SelectedIs(app, 1)) << "the right-click did not select the line under the pointer";
     ui::LeaveScreenshot(app, "context-menu");
     Keys(app, "Down Return");
     EXPECT_EQ(ClipboardAfter(marker), AllLines(app));
-    EXPECT_EQ(SendMessageW(app.list(), LB_GETCURSEL, 0, 0), LB_ERR) << "a right-click selects nothing";
 
     ASSERT_TRUE(SetClipboard(marker));
     Click(LinePoint(app, 4), 1);  // selects the OR block's first value line
     ASSERT_TRUE(SelectedIs(app, 4));
-    Click(LinePoint(app, 4), 3);
+    Click(LinePoint(app, 5), 3);  // the next line: the menu is for it
     ASSERT_TRUE(MenuIs(app, true)) << "no menu on a right-click";
+    EXPECT_TRUE(SelectedIs(app, 5));
     Keys(app, "Down Down Return");
-    EXPECT_EQ(ClipboardAfter(marker), app.LineW(4));
+    EXPECT_EQ(ClipboardAfter(marker), app.LineW(5));
     EXPECT_EQ(app.Count(), 8) << "a menu item ran a measurement";
 
     // Dismissed, the menu does nothing.
@@ -246,6 +250,58 @@ TEST_F(ResultsInput, CtrlCCopiesEveryLineOrTheSelectedOne) {
     Keys(app, "ctrl+c");
     EXPECT_EQ(ClipboardAfter(marker), L"**** Определение частоты процессора ****");
     EXPECT_EQ(app.Count(), 8);
+
+    // An empty line ends a block: the block is what it copies.
+    for (int empty : {2, 7}) {
+        ASSERT_EQ(app.LineW(empty), L"");
+        ASSERT_TRUE(SetClipboard(marker));
+        Click(LinePoint(app, empty), 1);
+        ASSERT_TRUE(SelectedIs(app, empty));
+        Keys(app, "ctrl+c");
+        std::wstring block;
+        for (int i = empty == 2 ? 0 : 3; i < empty; ++i) block += app.LineW(i) + L"\r\n";
+        EXPECT_EQ(ClipboardAfter(marker), block) << "the empty line " << empty;
+    }
+}
+
+// A window narrower than the longest line scrolls sideways to it: the list
+// box's horizontal extent is that line's width, and its scroll bar shows
+// only while the lines do not fit.
+TEST_F(ResultsInput, ANarrowWindowScrollsSidewaysToTheLongestLine) {
+    RECT client{};
+    GetClientRect(app.list(), &client);
+    const LRESULT extent = SendMessageW(app.list(), LB_GETHORIZONTALEXTENT, 0, 0);
+    EXPECT_GT(extent, 0);
+    EXPECT_LT(extent, client.right) << "the lines fit the usual window";
+    EXPECT_FALSE(GetWindowLongW(app.list(), GWL_STYLE) & WS_HSCROLL) << "a scroll bar with nothing to scroll";
+    // The longest line (the OR block's) against the list's own font.
+    HDC dc = GetDC(app.list());
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(app.list(), WM_GETFONT, 0, 0));
+    HGDIOBJ before = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+    LONG longest = 0;
+    for (int i = 0; i < app.Count(); ++i) {
+        SIZE size{};
+        const std::wstring line = app.LineW(i);
+        GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+        longest = std::max(longest, size.cx);
+    }
+    SelectObject(dc, before);
+    ReleaseDC(app.list(), dc);
+    EXPECT_GE(extent, longest);
+    EXPECT_LE(extent, longest + 16);
+
+    app.ResizeClient(longest / 2, 300);
+    ASSERT_TRUE(app.Answers());
+    EXPECT_TRUE(GetWindowLongW(app.list(), GWL_STYLE) & WS_HSCROLL) << "no horizontal scroll bar";
+    SendMessageW(app.list(), WM_HSCROLL, SB_PAGERIGHT, 0);
+    ASSERT_TRUE(app.Answers());
+    ui::LeaveScreenshot(app, "horizontal-scroll");
+    // Scrolled right, a line's rectangle reaches past the list's right edge
+    // (Windows moves its left edge left of the list's, Wine its right edge).
+    RECT item{}, shown{};
+    SendMessageW(app.list(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+    GetClientRect(app.list(), &shown);
+    EXPECT_TRUE(item.left < 0 || item.right > shown.right) << "the list did not scroll sideways";
 }
 
 // Ctrl+S asks for a file and writes the list there: UTF-8 after a byte order

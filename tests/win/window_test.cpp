@@ -54,10 +54,11 @@ TEST(Window, ResultsListBoxIsTheOnlyChildAndStartsEmpty) {
     EXPECT_STRCASEEQ(ClassName(app.list()).c_str(), "listbox");
     EXPECT_EQ(Text(app.list()), "");
 
-    // WS_CHILD | WS_VISIBLE | WS_VSCROLL, no list-box style: unsorted, no
-    // notifications, no border. WS_VSCROLL shows only while lines overflow.
+    // WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, no list-box style:
+    // unsorted, no notifications, no border. The scroll bars show only while
+    // the lines overflow.
     LONG style = GetWindowLongA(app.list(), GWL_STYLE);
-    EXPECT_EQ(style & ~WS_VSCROLL, WS_CHILD | WS_VISIBLE);
+    EXPECT_EQ(style & ~(WS_VSCROLL | WS_HSCROLL), WS_CHILD | WS_VISIBLE);
     EXPECT_EQ(GetWindowLongA(app.list(), GWL_EXSTYLE), 0);
     EXPECT_EQ(app.Count(), 0);
 }

@@ -2,4 +2,4 @@ status: 2
 --- standard output
 
 --- standard error
-zentorik: не удаётся прочитать 'no-such-file.jsonl': No such file or directory
+zentorik: не удаётся прочитать 'no-such-file.jsonl': Нет такого файла или каталога

@@ -2,5 +2,5 @@ status: 2
 --- standard output
 
 --- standard error
-zentorik: неизвестный формат 'JSON'; формат - один из text, json, csv, prometheus
+zentorik: неизвестный формат 'JSONL'; формат - один из text, json, csv, prometheus
 Подробнее: 'zentorik --help'.
