@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cpucaches.h"
+#include "systemidentity.h"
 
 namespace console {
 
@@ -45,6 +46,8 @@ CpuPlace DecodePlace(const CpuidLeaves& leaves);
 struct SystemPlace {
     int package = -1, core = -1;
     int efficiencyClass = -1;  // Windows' class, higher is faster; -1 where not given
+    CoreType coreType = CoreType::Unknown;  // where the system names the kind (Linux's hybrid devices)
+    std::vector<SystemCache> caches;        // empty where the system lists none
 };
 
 struct LogicalCpu {
@@ -66,13 +69,36 @@ struct CacheSummary {
     uint64_t totalSize = 0;
 };
 
+// Packages, cores and the most threads on one core, as one view counts them.
+struct TopologyCounts {
+    size_t packages = 0, cores = 0;
+    unsigned threadsPerCore = 0;
+};
+bool operator==(const TopologyCounts& a, const TopologyCounts& b);
+inline bool operator!=(const TopologyCounts& a, const TopologyCounts& b) { return !(a == b); }
+
+// Two views of one machine side by side: what CPUID tells this process (the
+// fields without `system` in their names, as before) and what the system
+// says. What acts on the topology (the --cpu words, each CPU's kind and
+// cache sharing) follows the system where it says, CPUID where it does not.
 struct MachineTopology {
     size_t logical = 0;   // the CPUs read
+    // CPUID's counts, from the APIC IDs; `source` the leaf they come from.
     size_t packages = 0, cores = 0;
     unsigned threadsPerCore = 0;  // the most on one core
-    std::vector<CacheSummary> caches;
-    // Each kind of core with its CPUs; empty where the processor has one kind.
+    std::string source;
+    std::vector<CacheSummary> caches;  // CPUID's
+    // The system's counts, where it places every CPU read (systemKnown).
+    TopologyCounts system;
+    // The system's caches, summed as CPUID's are; empty where it lists none.
+    std::vector<CacheSummary> systemCaches;
+    // Each CPU's instance of each of systemCaches, as cacheInstanceOf.
+    std::vector<std::vector<long>> systemCacheInstanceOf;
+    // Each kind of core with its CPUs; empty where the processor has one
+    // kind. The system's kinds where it names any (Linux's hybrid devices,
+    // Windows' efficiency classes where they differ), else CPUID's.
     std::vector<std::pair<CoreType, std::vector<int>>> coreTypes;
+    bool coreTypesFromSystem = false;
     // Each CPU's instance of each cache level, numbered from 0 in the order
     // the instances are first met: the CPUs with the same number share it.
     // Beside the input's CPUs, each aligned with `caches`; -1 where that CPU
@@ -82,8 +108,17 @@ struct MachineTopology {
     // Where the system and CPUID group the CPUs differently: one message
     // each, in English (JSON's language).
     std::vector<std::string> disagreements;
+
+    TopologyCounts Cpuid() const { return {packages, cores, threadsPerCore}; }
+    // What acts: the system's counts where it says, else CPUID's.
+    TopologyCounts Acting() const { return systemKnown ? system : Cpuid(); }
 };
 
 MachineTopology SummarizeTopology(const std::vector<LogicalCpu>& cpus);
+
+// The core a CPU is on for what acts on the topology: the system's where it
+// places the CPU, else CPUID's; {-1, -1} for a CPU neither places. Distinct
+// values for the two views' numbers, so they never meet.
+std::pair<long, long> ActingCore(const LogicalCpu& cpu);
 
 }  // namespace console

@@ -11,6 +11,7 @@
 #include "../../platform/cpufeatures.h"
 #include "../../platform/cpuidentity.h"
 #include "../../platform/cputopology.h"
+#include "../../platform/systemidentity.h"
 
 namespace console {
 
@@ -23,8 +24,12 @@ struct Placement {
     int runningOn = -1;
 };
 
+// Two views of one machine: what CPUID tells this process (`cpu`,
+// `caches`, `features`, each CPU's place) and what the system says
+// (`system`, each CPU's system place, the topology's system counts).
 struct MachineInfo {
     CpuIdentity cpu;
+    SystemIdentity system;
     long onlineCpus = 0;
     std::vector<int> allowedCpus;  // the affinity mask at start
     std::string os, kernelRelease, kernelVersion, architecture;  // uname
