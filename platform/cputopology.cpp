@@ -258,7 +258,8 @@ MachineTopology SummarizeTopology(const std::vector<LogicalCpu>& cpus) {
     std::vector<std::map<std::pair<unsigned, int>, long>> systemInstanceOf(cpus.size());
     for (size_t index = 0; index < cpus.size(); ++index) {
         const LogicalCpu& c = cpus[index];
-        if (c.system.package >= 0 && c.system.core >= 0) {
+        // Counted over the CPUs CPUID's counts are, so that the two compare.
+        if (c.read && c.place.known && c.system.package >= 0 && c.system.core >= 0) {
             systemPackages.insert(c.system.package);
             t.system.threadsPerCore =
                 std::max(t.system.threadsPerCore, ++systemThreads[{c.system.package, c.system.core}]);

@@ -53,4 +53,17 @@ struct SystemIdentity {
 
 SystemIdentity ParseCpuinfo(const std::string& text);
 
+// The name the Linux kernel lists a feature of the table (cpufeatures.h)
+// by ("pni" for sse3), or null for one it has no flag for.
+const char* KernelFlagName(const char* feature);
+
+// The table's features the two views tell apart: those the system lists
+// and CPUID does not give this process, and those CPUID gives that the
+// system does not list, each in the table's order by the table's names.
+// Empty where the system lists no flags.
+struct FeatureDifference {
+    std::vector<std::string> systemOnly, cpuidOnly;
+};
+FeatureDifference CompareFeatures(const std::vector<std::string>& cpuid, const SystemIdentity& system);
+
 }  // namespace console

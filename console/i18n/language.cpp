@@ -124,6 +124,24 @@ const char* Tr(const char* msgid) {
     return msgid;
 }
 
+unsigned PluralForm(Language language, unsigned long count) {
+    if (language == Language::English) return count == 1 ? 0 : 1;
+    const unsigned long tens = count % 100, ones = count % 10;
+    if (ones == 1 && tens != 11) return 0;
+    if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14)) return 1;
+    return 2;
+}
+
+std::string Counted(unsigned long count, const char* forms) {
+    const std::string text = Tr(forms);
+    unsigned form = PluralForm(current, count);
+    size_t start = 0;
+    // A catalog with fewer forms than the rule asks for gives its last.
+    for (size_t bar; form > 0 && (bar = text.find('|', start)) != std::string::npos; --form) start = bar + 1;
+    const size_t end = text.find('|', start);
+    return std::to_string(count) + " " + text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 std::string Format(const char* format, ...) {
     va_list args;
     va_start(args, format);

@@ -41,6 +41,16 @@ Language CurrentLanguage();
 // catalog has none.
 __attribute__((format_arg(1))) const char* Tr(const char* msgid);
 
+// A number with its noun in the current language: "1 core", "15 cores";
+// in Russian "1 ядро", "2 ядра", "15 ядер". `forms` is a message whose
+// English is the singular and the plural, "core|cores", and whose Russian
+// is the three forms Russian numbers take: for 1, 21, 31...; for 2-4,
+// 22-24...; for the rest, 11-14 among them.
+std::string Counted(unsigned long count, const char* forms);
+// Which of a language's forms `count` takes: English 0 for one, 1 for the
+// rest; Russian 0, 1 or 2 as above. The one plural rule of the console.
+unsigned PluralForm(Language language, unsigned long count);
+
 // printf into a string, for a format from Tr.
 #ifdef __MINGW32__
 #define ZENTORIK_PRINTF_FORMAT gnu_printf  // MinGW's own C99 stdio, not the C runtime's
