@@ -321,13 +321,8 @@ SystemIdentity ReadSystemIdentity() { return ParseCpuinfo(FileText("/proc/cpuinf
 // /proc/cpuinfo's line, else the revision sysfs keeps for the first CPU;
 // a guest's kernel may show neither.
 std::string ReadMicrocode(std::string& source) {
-    source = "/proc/cpuinfo";
-    std::string revision = MicrocodeFromCpuinfo(FileText(source));
-    if (!revision.empty()) return revision;
     const std::string sysfs = "/sys/devices/system/cpu/cpu0/microcode/version";
-    revision = MicrocodeFromSysfs(FileText(sysfs));
-    if (!revision.empty()) source = sysfs;
-    return revision;
+    return MicrocodeOfSystem(FileText("/proc/cpuinfo"), FileText(sysfs), sysfs, source);
 }
 
 const char* const kCounterRateLabel = N_("kernel calibration");

@@ -44,6 +44,16 @@ std::string MicrocodeFromSysfs(const std::string& text) {
     return end && *end == '\0' ? value : "";
 }
 
+std::string MicrocodeOfSystem(const std::string& cpuinfo, const std::string& sysfs, const std::string& sysfsPath,
+                              std::string& source) {
+    source = "/proc/cpuinfo";
+    std::string revision = MicrocodeFromCpuinfo(cpuinfo);
+    if (!revision.empty()) return revision;
+    revision = MicrocodeFromSysfs(sysfs);
+    if (!revision.empty()) source = sysfsPath;
+    return revision;
+}
+
 std::vector<int> ParseCpuList(const std::string& text) {
     std::vector<int> cpus;
     std::istringstream in(Trimmed(text));

@@ -25,6 +25,13 @@ std::string MicrocodeFromCpuinfo(const std::string& text);
 // The same from sysfs's cpuN/microcode/version, a file of the number alone.
 std::string MicrocodeFromSysfs(const std::string& text);
 
+// The revision the system shows: /proc/cpuinfo's line (`cpuinfo`, its
+// text), else the sysfs file's number (`sysfs`, its text, read from
+// `sysfsPath`); "" where neither has it. `source` says which, or where it
+// was looked for first.
+std::string MicrocodeOfSystem(const std::string& cpuinfo, const std::string& sysfs, const std::string& sysfsPath,
+                              std::string& source);
+
 // "0-3,5,8-9" as sysfs and Linux write CPU lists; empty for a text that is
 // none.
 std::vector<int> ParseCpuList(const std::string& text);

@@ -252,8 +252,8 @@ std::string InfoText(const MachineInfo& info) {
             names.insert(names.begin(), Tr(head));
             for (const std::string& line : WrappedWords(names, 80 - 24)) add("", line);
         };
-        differ(N_("the system lists, CPUID does not give:"), d.systemOnly);
-        differ(N_("CPUID gives, the system does not list:"), d.cpuidOnly);
+        differ(N_("the system lists, CPUID lacks:"), d.systemOnly);
+        differ(N_("CPUID gives, the system lacks:"), d.cpuidOnly);
     }
     add(Tr("hypervisor"), c.hypervisor ? Format(Tr("yes, \"%s\""), c.hypervisorSignature.c_str()) : std::string(Tr("no")));
     add(Tr("invariant counter"), Yes(c.invariantCounter));
