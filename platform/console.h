@@ -3,14 +3,14 @@
 // output, its interruptions and the facts --info reports. One implementation
 // per system, picked by CMake: console_posix.cpp (Linux) and
 // console_windows*.cpp (zentorik-cli.exe). What the processor itself says
-// (CPUID) is cpuidentity.h and the decoders beside it, the same everywhere.
+// (CPUID) and what joins the two views is identity/, the same everywhere.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "cputopology.h"
-#include "systemidentity.h"
+#include "../identity/joined/topology.h"
+#include "../identity/system/system.h"
 
 namespace console {
 

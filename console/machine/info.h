@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "../../platform/console.h"
-#include "../../platform/cpucaches.h"
-#include "../../platform/cpufeatures.h"
-#include "../../platform/cpuidentity.h"
-#include "../../platform/cputopology.h"
-#include "../../platform/systemidentity.h"
+#include "../../identity/cpuid/caches.h"
+#include "../../identity/cpuid/features.h"
+#include "../../identity/cpuid/identity.h"
+#include "../../identity/joined/features.h"
+#include "../../identity/joined/topology.h"
+#include "../../identity/system/system.h"
 
 namespace console {
 

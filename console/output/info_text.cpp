@@ -139,12 +139,6 @@ bool SameCaches(const std::vector<CacheSummary>& a, const std::vector<CacheSumma
     return true;
 }
 
-std::string Listed(const std::vector<std::string>& names) {
-    std::string out;
-    for (const std::string& name : names) out += (out.empty() ? "" : " ") + name;
-    return out;
-}
-
 }  // namespace
 
 std::string PriorityText(const MachineInfo& info, bool asWritten) {

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/cpufeatures.h"
-#include "../../platform/cputopology.h"
+#include "../../identity/cpuid/features.h"
+#include "../../identity/joined/topology.h"
 #include "i18n/language.h"
 #include "machine/cpu_names.h"
 #include "output/json.h"
@@ -431,7 +431,10 @@ TEST(Summaries, SayWhereTheSystemGroupsCpusOtherwise) {
     std::vector<std::pair<const char*, uint32_t>> cpus;
     for (uint32_t i = 0; i < 4; ++i) cpus.push_back({kHaswell, i});  // two cores of two threads
     std::vector<console::LogicalCpu> machine = Machine(cpus);
-    for (console::LogicalCpu& c : machine) c.system = {7, 100 + c.cpu / 2, -1};
+    for (console::LogicalCpu& c : machine) {
+        c.system.package = 7;
+        c.system.core = 100 + c.cpu / 2;
+    }
     EXPECT_TRUE(console::SummarizeTopology(machine).systemKnown);
     EXPECT_TRUE(console::SummarizeTopology(machine).disagreements.empty());
 

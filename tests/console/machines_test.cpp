@@ -20,9 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/cpufeatures.h"
-#include "../../platform/cputopology.h"
-#include "../../platform/systemidentity.h"
+#include "../../identity/cpuid/features.h"
+#include "../../identity/joined/features.h"
+#include "../../identity/joined/topology.h"
+#include "../../identity/system/system.h"
 #include "i18n/language.h"
 #include "machine/cpu_names.h"
 #include "machine/info.h"

@@ -1,5 +1,5 @@
 // What the operating system says of the processor, beside what CPUID tells
-// this process (cpuidentity.h): the kernel's model name and flags, and the
+// this process (cpuid/identity.h): the kernel's model name and flags, and the
 // caches it lists for each CPU. Under a hypervisor the two can differ (a
 // brand string of the guest's own, a flag the kernel emulates, caches the
 // guest's kernel does not list), and both are facts. Pure: the system's
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cpucaches.h"
+#include "../cpuid/caches.h"
 
 namespace console {
 
@@ -59,18 +59,5 @@ struct SystemIdentity {
 };
 
 SystemIdentity ParseCpuinfo(const std::string& text);
-
-// The name the Linux kernel lists a feature of the table (cpufeatures.h)
-// by ("pni" for sse3), or null for one it has no flag for.
-const char* KernelFlagName(const char* feature);
-
-// The table's features the two views tell apart: those the system lists
-// and CPUID does not give this process, and those CPUID gives that the
-// system does not list, each in the table's order by the table's names.
-// Empty where the system lists no flags.
-struct FeatureDifference {
-    std::vector<std::string> systemOnly, cpuidOnly;
-};
-FeatureDifference CompareFeatures(const std::vector<std::string>& cpuid, const SystemIdentity& system);
 
 }  // namespace console
