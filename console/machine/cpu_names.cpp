@@ -20,8 +20,10 @@ std::map<int, CoreType>& RunCoreTypes() {
 
 void SetCoreTypesOfRun(const std::vector<LogicalCpu>& cpus) {
     RunCoreTypes().clear();
-    for (const LogicalCpu& c : cpus)
-        if (c.read && c.place.coreType != CoreType::Unknown) RunCoreTypes()[c.cpu] = c.place.coreType;
+    // The kinds as the topology joins them: the system's where it names
+    // them, CPUID's where not.
+    for (const auto& [type, list] : SummarizeTopology(cpus).coreTypes)
+        for (int cpu : list) RunCoreTypes()[cpu] = type;
 }
 
 std::string CpuLabel(int cpu, bool ascii) {

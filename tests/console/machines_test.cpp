@@ -268,8 +268,9 @@ TEST(SystemCaches, AreCountedByTheirSharing) {
     EXPECT_EQ(console::CpusNamed("one-per-core", cpus, known, error), (std::vector<int>{0, 2}));
 }
 
-// The kinds of core follow the system where it names them, and Windows'
-// efficiency classes where they tell cores apart; else CPUID's.
+// The kinds of core, and the run's labels that name them, follow the
+// system where it names them, and Windows' efficiency classes where they
+// tell cores apart; else CPUID's.
 TEST(CoreTypes, FollowTheSystemWhereItSays) {
     const struct {
         const char* label;
@@ -300,7 +301,13 @@ TEST(CoreTypes, FollowTheSystemWhereItSays) {
         for (const auto& [type, list] : t.coreTypes)
             if (type == console::CoreType::Performance) performance = list;
         EXPECT_EQ(performance, c.performance) << c.label;
+        // A run's labels name the kind the topology joins, too.
+        console::SetLanguage(console::Language::English);
+        console::SetCoreTypesOfRun(cpus);
+        const int first = c.performance.front();
+        EXPECT_EQ(console::CpuLabel(first), "CPU " + std::to_string(first) + " (performance)") << c.label;
     }
+    console::SetCoreTypesOfRun({});
 }
 
 // The microcode revision: /proc/cpuinfo's line, else sysfs's file of the
