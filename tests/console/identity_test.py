@@ -268,9 +268,10 @@ class CpuidView(unittest.TestCase):
         self.assertEqual(self.info["rdtscp"], cpuid_raw.has(leaves, "rdtscp"))
         self.assertEqual(self.info["invariant_counter"], cpuid_raw.has(leaves, "invariant_tsc"))
         self.assertEqual(self.info["hypervisor"], cpuid_raw.has(leaves, "hypervisor"))
+        # Each CPU's L1d is a kind the summary counts (a hybrid has two).
         l1d = [c for c in self.info["caches"] if c["level"] == 1 and c["type"] == "data"]
-        size = cpuid_raw.l1d_size(leaves)
-        self.assertEqual([k["size"] for k in l1d[0]["kinds"]] if l1d else None, [size] if size else None)
+        kinds = {k["size"] for k in l1d[0]["kinds"]} if l1d else set()
+        self.assertEqual(kinds, {cpuid_raw.l1d_size(one) for one in self.leaves.values()} - {None})
 
     def test_each_cpus_apic_id(self):
         ours = {p["cpu"]: p["apic_id"] for p in self.info["logical_processors"]}
