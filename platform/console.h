@@ -3,11 +3,14 @@
 // output, its interruptions and the facts --info reports. One implementation
 // per system, picked by CMake: console_posix.cpp (Linux) and
 // console_windows*.cpp (zentorik-cli.exe). What the processor itself says
-// (CPUID) is cpuidentity.h and the decoders beside it, the same everywhere.
+// (CPUID) and what joins the two views is identity/, the same everywhere.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "../identity/joined/topology.h"
+#include "../identity/system/system.h"
 
 namespace console {
 
@@ -155,16 +158,27 @@ extern const char* const kNoCalibrationLine;
 // Windows' GetLogicalProcessorInformationEx): its package and its core as
 // numbers of the system's own, the same for the CPUs of one package or one
 // core; -1 where it does not say. Windows gives each core an efficiency
-// class (higher is faster); -1 elsewhere.
+// class (higher is faster); -1 elsewhere. Linux names a hybrid's kinds of
+// core (its cpu_core and cpu_atom devices). The caches the system lists for
+// the CPU, empty where it lists none (a guest whose kernel has no cache
+// folders).
 struct SystemCpuPlace {
     int cpu = -1;
     int package = -1, core = -1;
     int efficiencyClass = -1;
+    CoreType coreType = CoreType::Unknown;
+    std::vector<SystemCache> caches;
 };
 std::vector<SystemCpuPlace> ReadSystemTopology();
 
+// The processor as the system names it: the kernel's model name and flags
+// on Linux, the registry's ProcessorNameString on Windows (which lists no
+// flags).
+SystemIdentity ReadSystemIdentity();
+
 // The processor's microcode revision as the system shows it ("0x1000065"),
-// or "" where it shows none; `source` says where it was looked for.
+// or "" where it shows none; `source` says where it was found, or where it
+// was looked for.
 std::string ReadMicrocode(std::string& source);
 
 // How the system schedules the measuring thread now.

@@ -10,6 +10,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -258,10 +259,49 @@ bool KernelLog(std::string& log, std::string& source) {
 
 }  // namespace
 
+namespace {
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The caches sysfs lists for a CPU, its cache/indexN folders; none where the
+// kernel made no such folders (some hypervisors' guests).
+std::vector<SystemCache> SysfsCaches(const std::string& cpuDir) {
+    std::vector<SystemCache> caches;
+    for (int index = 0; index < 16; ++index) {
+        const std::string dir = cpuDir + "cache/index" + std::to_string(index) + "/";
+        std::ifstream levelFile(dir + "level");
+        SystemCache c;
+        if (!(levelFile >> c.level)) break;
+        std::string type;
+        std::ifstream(dir + "type") >> type;
+        if (type == "Data") c.type = CpuCache::Type::Data;
+        else if (type == "Instruction") c.type = CpuCache::Type::Instruction;
+        else if (type == "Unified") c.type = CpuCache::Type::Unified;
+        else continue;
+        c.size = ParseSysfsSize(FileText(dir + "size"));
+        std::ifstream(dir + "ways_of_associativity") >> c.ways;
+        std::ifstream(dir + "coherency_line_size") >> c.lineSize;
+        std::ifstream(dir + "number_of_sets") >> c.sets;
+        c.sharedWith = ParseCpuList(FileText(dir + "shared_cpu_list"));
+        caches.push_back(c);
+    }
+    return caches;
+}
+
+}  // namespace
+
 std::vector<SystemCpuPlace> ReadSystemTopology() {
     std::vector<SystemCpuPlace> places;
+    // A hybrid's kinds of core, as the kernel's perf devices list them.
+    const std::vector<int> performance = ParseCpuList(FileText("/sys/devices/cpu_core/cpus"));
+    const std::vector<int> efficiency = ParseCpuList(FileText("/sys/devices/cpu_atom/cpus"));
+    auto in = [](const std::vector<int>& list, int cpu) { return std::binary_search(list.begin(), list.end(), cpu); };
     for (int cpu : AllowedCpus()) {
-        const std::string dir = "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/";
+        const std::string cpuDir = "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/";
+        const std::string dir = cpuDir + "topology/";
         SystemCpuPlace place;
         place.cpu = cpu;
         std::ifstream package(dir + "physical_package_id");
@@ -272,23 +312,21 @@ std::vector<SystemCpuPlace> ReadSystemTopology() {
         std::ifstream core(dir + "core_cpus_list");
         if (!core) core.open(dir + "thread_siblings_list");
         if (!(core >> place.core)) place.core = -1;
+        if (in(performance, cpu)) place.coreType = CoreType::Performance;
+        if (in(efficiency, cpu)) place.coreType = CoreType::Efficiency;
+        place.caches = SysfsCaches(cpuDir);
         places.push_back(place);
     }
     return places;
 }
 
+SystemIdentity ReadSystemIdentity() { return ParseCpuinfo(FileText("/proc/cpuinfo")); }
+
+// /proc/cpuinfo's line, else the revision sysfs keeps for the first CPU;
+// a guest's kernel may show neither.
 std::string ReadMicrocode(std::string& source) {
-    source = "/proc/cpuinfo";
-    std::ifstream cpuinfo("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(cpuinfo, line)) {
-        if (line.rfind("microcode", 0) != 0) continue;
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        const size_t start = line.find_first_not_of(" \t", colon + 1);
-        return start == std::string::npos ? "" : line.substr(start);
-    }
-    return "";
+    const std::string sysfs = "/sys/devices/system/cpu/cpu0/microcode/version";
+    return MicrocodeOfSystem(FileText("/proc/cpuinfo"), FileText(sysfs), sysfs, source);
 }
 
 const char* const kCounterRateLabel = N_("kernel calibration");

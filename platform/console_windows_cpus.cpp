@@ -212,8 +212,30 @@ std::vector<SystemCpuPlace> ReadSystemTopology() {
                 }
             }
         }
+        if (info->Relationship == RelationCache) {
+            // Each cache instance with the CPUs that share it (its first
+            // group's, which is all of them where one group holds them).
+            const CACHE_RELATIONSHIP& r = info->Cache;
+            SystemCache cache;
+            cache.level = r.Level;
+            cache.type = r.Type == CacheData ? CpuCache::Type::Data
+                         : r.Type == CacheInstruction ? CpuCache::Type::Instruction
+                                                      : CpuCache::Type::Unified;
+            cache.size = r.CacheSize;
+            cache.ways = r.Associativity == 0xFF ? 0 : r.Associativity;
+            cache.lineSize = r.LineSize;
+            for (const Group& group : groups)
+                if (group.number == r.GroupMask.Group) AddMask(cache.sharedWith, group, r.GroupMask.Mask);
+            std::sort(cache.sharedWith.begin(), cache.sharedWith.end());
+            if (r.Type != CacheTrace)
+                for (int cpu : cache.sharedWith) placeOf(cpu).caches.push_back(cache);
+        }
         at += info->Size;
     }
+    for (SystemCpuPlace& p : places)
+        std::sort(p.caches.begin(), p.caches.end(), [](const SystemCache& a, const SystemCache& b) {
+            return std::make_pair(a.level, a.type) < std::make_pair(b.level, b.type);
+        });
     std::sort(places.begin(), places.end(),
               [](const SystemCpuPlace& a, const SystemCpuPlace& b) { return a.cpu < b.cpu; });
     return places;

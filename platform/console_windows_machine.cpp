@@ -90,6 +90,22 @@ std::string ReadMicrocode(std::string& source) {
     return text;
 }
 
+// The name the system gives the processor; Windows lists no flags.
+SystemIdentity ReadSystemIdentity() {
+    SystemIdentity identity;
+    identity.source = "HKLM\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0 ProcessorNameString";
+    wchar_t name[256] = {};
+    DWORD size = sizeof name;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
+                     L"ProcessorNameString", RRF_RT_REG_SZ, nullptr, name, &size) == ERROR_SUCCESS) {
+        std::string text = Utf8(name);
+        const size_t start = text.find_first_not_of(' ');
+        const size_t end = text.find_last_not_of(' ');
+        identity.modelName = start == std::string::npos ? "" : text.substr(start, end - start + 1);
+    }
+    return identity;
+}
+
 void ReadSystemCounterRate(double& mhz, std::string& source) {
     mhz = 0;
     DWORD value = 0, size = sizeof value;

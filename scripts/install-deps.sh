@@ -7,7 +7,8 @@
 #   install-deps.sh linux    also the tests: GoogleTest (as CMake's
 #                            find_package finds it), python3, Debian's
 #                            python3-jsonschema and python3-prometheus-client,
-#                            and node_exporter for the fleet's end-to-end test
+#                            node_exporter for the fleet's end-to-end test,
+#                            and cpuid, the identity tests' own CPUID reading
 #   install-deps.sh windows  also MinGW-w64, Wine, Xvfb and the rest of the
 #                            Windows builds and their tests
 # Each tool is looked for itself, on any system. Only when something is
@@ -65,6 +66,7 @@ if [ "$mode" = linux ] || [ "$mode" = windows ]; then
     "prometheus_client for /usr/bin/python3, for the exposition test#debian_python_has prometheus_client#python3-prometheus-client"
     "msgfmt and xgettext, for the message catalogs' test#has msgfmt && has xgettext#gettext"
     "node_exporter, for the textfile collector's end-to-end test#[ -x /usr/bin/prometheus-node-exporter ]#prometheus-node-exporter"
+    "cpuid, a reading of CPUID of its own for the identity tests#has cpuid#cpuid"
   )
 fi
 if [ "$mode" = windows ]; then

@@ -149,6 +149,10 @@ const char* TrN(const char* singular, const char* plural, unsigned long long n) 
 
 std::string ErrorText(int number) { return SystemErrorText(number, current == Language::Russian); }
 
+std::string Counted(unsigned long long count, const char* singular, const char* plural) {
+    return std::to_string(count) + " " + TrN(singular, plural, count);
+}
+
 std::string Format(const char* format, ...) {
     va_list args;
     va_start(args, format);

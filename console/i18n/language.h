@@ -60,6 +60,12 @@ __attribute__((format_arg(1))) __attribute__((format_arg(2))) const char* TrN(co
 // language; in English where the system has no Russian for it.
 std::string ErrorText(int number);
 
+// A count with its noun agreeing with it in the current language, through
+// TrN: "1 core", "15 cores"; in Russian "1 ядро", "2 ядра", "15 ядер".
+// `singular` and `plural` are the English forms, whose catalogs give the
+// language's own.
+std::string Counted(unsigned long long count, const char* singular, const char* plural);
+
 // printf into a string, for a format from Tr.
 #ifdef __MINGW32__
 #define ZENTORIK_PRINTF_FORMAT gnu_printf  // MinGW's own C99 stdio, not the C runtime's

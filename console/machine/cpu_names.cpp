@@ -20,8 +20,10 @@ std::map<int, CoreType>& RunCoreTypes() {
 
 void SetCoreTypesOfRun(const std::vector<LogicalCpu>& cpus) {
     RunCoreTypes().clear();
-    for (const LogicalCpu& c : cpus)
-        if (c.read && c.place.coreType != CoreType::Unknown) RunCoreTypes()[c.cpu] = c.place.coreType;
+    // The kinds as the topology joins them: the system's where it names
+    // them, CPUID's where not.
+    for (const auto& [type, list] : SummarizeTopology(cpus).coreTypes)
+        for (int cpu : list) RunCoreTypes()[cpu] = type;
 }
 
 std::string CpuLabel(int cpu, bool ascii) {
@@ -50,10 +52,11 @@ std::vector<int> CpusNamed(const std::string& word, const std::vector<LogicalCpu
         std::set<std::pair<long, long>> cores;
         for (const LogicalCpu& c : cpus) {
             if (!c.read) continue;
-            // CPUID's place, else the system's.
-            const std::pair<long, long> core =
-                c.place.known ? std::make_pair<long, long>(c.place.package, c.place.core)
-                              : std::make_pair<long, long>(-1 - c.system.package, -1 - c.system.core);
+            // The core the system schedules the CPU on, CPUID's where the
+            // system does not say: a guest's CPUID can describe threads of
+            // one core where the system runs them as cores of their own.
+            const std::pair<long, long> core = ActingCore(c);
+            if (core.first == -1) continue;
             if (cores.insert(core).second) named.push_back(c.cpu);
         }
         if (named.empty()) error = N_("no CPU could be read");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/cputopology.h"
+#include "../../identity/joined/topology.h"
 
 namespace console {
 

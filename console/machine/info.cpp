@@ -46,7 +46,7 @@ std::vector<LogicalCpu> ReadLogicalCpus(const std::vector<int>& cpus) {
             c.caches = DecodeCaches(leaves);
         }
         for (const SystemCpuPlace& s : system)
-            if (s.cpu == cpu) c.system = {s.package, s.core, s.efficiencyClass};
+            if (s.cpu == cpu) c.system = {s.package, s.core, s.efficiencyClass, s.coreType, s.caches};
         logical.push_back(c);
     }
     return logical;
@@ -59,6 +59,7 @@ MachineInfo GatherInfo(const std::vector<int>& cpus) {
     info.cpu = DecodeCpuid(leaves);
     info.caches = DecodeCaches(leaves);
     info.features = DecodeFeatures(leaves);
+    info.system = ReadSystemIdentity();
     info.microcode = ReadMicrocode(info.microcodeSource);
     info.onlineCpus = OnlineCpus();
     info.allowedCpus = AllowedCpus();

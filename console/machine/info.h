@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "../../platform/console.h"
-#include "../../platform/cpucaches.h"
-#include "../../platform/cpufeatures.h"
-#include "../../platform/cpuidentity.h"
-#include "../../platform/cputopology.h"
+#include "../../identity/cpuid/caches.h"
+#include "../../identity/cpuid/features.h"
+#include "../../identity/cpuid/identity.h"
+#include "../../identity/joined/features.h"
+#include "../../identity/joined/topology.h"
+#include "../../identity/system/system.h"
 
 namespace console {
 
@@ -23,8 +25,12 @@ struct Placement {
     int runningOn = -1;
 };
 
+// Two views of one machine: what CPUID tells this process (`cpu`,
+// `caches`, `features`, each CPU's place) and what the system says
+// (`system`, each CPU's system place, the topology's system counts).
 struct MachineInfo {
     CpuIdentity cpu;
+    SystemIdentity system;
     long onlineCpus = 0;
     std::vector<int> allowedCpus;  // the affinity mask at start
     std::string os, kernelRelease, kernelVersion, architecture;  // uname

@@ -7,7 +7,7 @@
 #include "../../core/harness.h"  // kIntervalMs
 #include "records/careful.h"      // kDesignedOffFactor
 #include "../../platform/console.h"
-#include "../../platform/cpufeatures.h"
+#include "../../identity/cpuid/features.h"
 #include "machine/cpu_names.h"
 #include "i18n/english.h"
 #include "arguments.h"

@@ -27,11 +27,10 @@ std::string JsonCache(const CpuCache& c) {
 
 std::string JsonIntOrNull(long value) { return value >= 0 ? std::to_string(value) : "null"; }
 
-std::string JsonTopology(const MachineInfo& info) {
-    const MachineTopology& t = info.topology;
-    std::string out = ",\"caches\":[";
-    for (size_t i = 0; i < t.caches.size(); ++i) {
-        const CacheSummary& s = t.caches[i];
+std::string JsonCaches(const std::vector<CacheSummary>& caches) {
+    std::string out = "[";
+    for (size_t i = 0; i < caches.size(); ++i) {
+        const CacheSummary& s = caches[i];
         out += i ? "," : "";
         out += "{\"level\":" + std::to_string(s.level) +
                ",\"type\":" + JsonString(CacheTypeName(s.type)) + ",\"instances\":" + std::to_string(s.instances) +
@@ -40,16 +39,52 @@ std::string JsonTopology(const MachineInfo& info) {
             out += (k ? "," : "") + JsonCache(s.kinds[k]) + ",\"instances\":" + std::to_string(s.kindInstances[k]) + "}";
         out += "]}";
     }
-    out += "],\"features\":[";
+    return out + "]";
+}
+
+std::string JsonCounts(const TopologyCounts& c) {
+    return "{\"packages\":" + std::to_string(c.packages) + ",\"cores\":" + std::to_string(c.cores) +
+           ",\"threads_per_core\":" + std::to_string(c.threadsPerCore) + "}";
+}
+
+std::string JsonStrings(const std::vector<std::string>& names) {
+    std::string out = "[";
+    for (size_t i = 0; i < names.size(); ++i) out += (i ? "," : "") + JsonString(names[i]);
+    return out + "]";
+}
+
+// A CPU's instance of each cache level, by lscpu's names.
+std::string JsonInstances(const std::vector<CacheSummary>& caches, const std::vector<std::vector<long>>& of, size_t i) {
+    std::string out = "{";
+    bool first = true;
+    for (size_t k = 0; i < of.size() && k < caches.size(); ++k) {
+        if (of[i][k] < 0) continue;
+        out += (first ? "" : ",") + JsonString(CacheName(caches[k].kinds.front())) + ":" + std::to_string(of[i][k]);
+        first = false;
+    }
+    return out + "}";
+}
+
+std::string JsonTopology(const MachineInfo& info) {
+    const MachineTopology& t = info.topology;
+    std::string out = ",\"caches\":" + JsonCaches(t.caches);
+    // The system's caches, null where it lists none.
+    out += ",\"system_caches\":" + (t.systemCaches.empty() ? std::string("null") : JsonCaches(t.systemCaches));
+    out += ",\"features\":[";
     for (size_t i = 0; i < info.features.size(); ++i) out += (i ? "," : "") + JsonString(info.features[i]);
     out += "],\"microcode\":" + (info.microcode.empty() ? std::string("null") : JsonString(info.microcode));
     out += ",\"microcode_source\":" + JsonString(info.microcodeSource);
     out += ",\"topology\":{\"logical\":" + std::to_string(t.logical) + ",\"packages\":" + std::to_string(t.packages) +
            ",\"cores\":" + std::to_string(t.cores) + ",\"threads_per_core\":" + std::to_string(t.threadsPerCore) +
-           ",\"system_agrees\":" + (t.systemKnown ? (t.disagreements.empty() ? "true" : "false") : "null") +
+           ",\"source\":" + (t.source.empty() ? std::string("null") : JsonString(t.source)) +
+           ",\"system\":" + (t.systemKnown ? JsonCounts(t.system) : std::string("null")) +
+           ",\"system_agrees\":" +
+           (t.systemKnown ? (t.disagreements.empty() && t.system == t.Cpuid() ? "true" : "false") : "null") +
            ",\"disagreements\":[";
     for (size_t i = 0; i < t.disagreements.size(); ++i) out += (i ? "," : "") + JsonString(t.disagreements[i]);
-    out += "]},\"core_types\":[";
+    out += "]},\"core_types_source\":" +
+           (t.coreTypes.empty() ? std::string("null") : JsonString(t.coreTypesFromSystem ? "system" : "cpuid"));
+    out += ",\"core_types\":[";
     for (size_t i = 0; i < t.coreTypes.size(); ++i) {
         out += (i ? "," : "") + std::string("{\"type\":") + JsonString(CoreTypeName(t.coreTypes[i].first)) + ",\"cpus\":[" +
                Joined(t.coreTypes[i].second) + "]}";
@@ -70,15 +105,10 @@ std::string JsonTopology(const MachineInfo& info) {
         out += ",\"system_package\":" + JsonIntOrNull(c.system.package);
         out += ",\"system_core\":" + JsonIntOrNull(c.system.core);
         out += ",\"efficiency_class\":" + JsonIntOrNull(c.system.efficiencyClass);
-        out += ",\"cache_instances\":{";
-        bool first = true;
-        for (size_t k = 0; i < t.cacheInstanceOf.size() && k < t.caches.size(); ++k) {
-            if (t.cacheInstanceOf[i][k] < 0) continue;
-            out += (first ? "" : ",") + JsonString(CacheName(t.caches[k].kinds.front())) + ":" +
-                   std::to_string(t.cacheInstanceOf[i][k]);
-            first = false;
-        }
-        out += "}}";
+        out += ",\"system_core_type\":" +
+               (c.system.coreType != CoreType::Unknown ? JsonString(CoreTypeName(c.system.coreType)) : "null");
+        out += ",\"cache_instances\":" + JsonInstances(t.caches, t.cacheInstanceOf, i);
+        out += ",\"system_cache_instances\":" + JsonInstances(t.systemCaches, t.systemCacheInstanceOf, i) + "}";
     }
     return out + "]";
 }
@@ -92,6 +122,11 @@ std::string InfoJson(const MachineInfo& info, const std::string& run) {
                       ",\"run\":" + run;
     out += ",\"vendor\":" + JsonString(c.vendor);
     out += ",\"brand\":" + JsonString(c.brand);
+    // What the system calls the processor and lists of it, beside CPUID's.
+    out += ",\"system_model_name\":" +
+           (info.system.modelName.empty() ? std::string("null") : JsonString(info.system.modelName));
+    out += ",\"system_flags\":" + (info.system.flagsKnown ? JsonStrings(info.system.flags) : std::string("null"));
+    out += ",\"system_source\":" + (info.system.source.empty() ? std::string("null") : JsonString(info.system.source));
     out += ",\"signature\":" + std::to_string(c.signature);
     out += ",\"family\":" + std::to_string(c.family);
     out += ",\"model\":" + std::to_string(c.model);

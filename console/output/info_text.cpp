@@ -66,14 +66,18 @@ std::vector<std::string> WrappedWords(const std::vector<std::string>& words, siz
     return lines;
 }
 
-// "L1d 3, L1i 3, L2 3, L3 0": the CPU's instance of each cache level.
+// "L1d 3, L1i 3, L2 3, L3 0": the CPU's instance of each cache level, as
+// the system shares them where it lists caches, else as CPUID does.
 std::string InstancesText(const MachineTopology& t, size_t index) {
+    const bool system = !t.systemCaches.empty();
+    const std::vector<CacheSummary>& caches = system ? t.systemCaches : t.caches;
+    const std::vector<std::vector<long>>& of = system ? t.systemCacheInstanceOf : t.cacheInstanceOf;
     std::string out;
-    if (index >= t.cacheInstanceOf.size()) return out;
-    for (size_t i = 0; i < t.caches.size(); ++i) {
-        const long number = t.cacheInstanceOf[index][i];
+    if (index >= of.size()) return out;
+    for (size_t i = 0; i < caches.size(); ++i) {
+        const long number = of[index][i];
         if (number < 0) continue;
-        out += (out.empty() ? "" : ", ") + CacheName(t.caches[i].kinds.front()) + " " + std::to_string(number);
+        out += (out.empty() ? "" : ", ") + CacheName(caches[i].kinds.front()) + " " + std::to_string(number);
     }
     return out;
 }
@@ -92,19 +96,48 @@ std::string PlaceText(const LogicalCpu& c, bool classes, const std::string& inst
     return out;
 }
 
+// "1 package, 15 cores, 1 thread per core": one view's counts.
+std::string CountsText(const TopologyCounts& counts) {
+    return Format(Tr("%s, %s, %s per core"), Counted(counts.packages, "package", "packages").c_str(),
+                  Counted(counts.cores, "core", "cores").c_str(),
+                  Counted(counts.threadsPerCore, "thread", "threads").c_str());
+}
+
+// Whether the two views group the CPUs differently: their counts or the
+// CPUs they put together.
+bool ViewsDiffer(const MachineTopology& t) {
+    return t.systemKnown && (!t.disagreements.empty() || t.system != t.Cpuid());
+}
+
+// The topology's line: the counts that act (the system's where it says),
+// and where they come from.
 std::string TopologyText(const MachineInfo& info) {
     const MachineTopology& t = info.topology;
-    std::string source;
-    for (const LogicalCpu& c : info.logical)
-        if (c.read && c.place.known) {
-            source = c.place.source;
-            break;
-        }
-    const char* system = !t.systemKnown            ? Tr("the system does not say")
-                         : t.disagreements.empty() ? Tr("the system agrees")
-                                                   : Tr("the system disagrees");
+    if (ViewsDiffer(t))
+        return Format(Tr("packages: %zu, cores: %zu, threads per core: %u (the system's; CPUID's differ, as a "
+                         "virtual machine's may)"),
+                      t.system.packages, t.system.cores, t.system.threadsPerCore);
+    const char* system = !t.systemKnown ? Tr("the system does not say") : Tr("the system agrees");
     return Format(Tr("packages: %zu, cores: %zu, threads per core: %u (CPUID %s; %s)"), t.packages, t.cores,
-                  t.threadsPerCore, source.c_str(), system);
+                  t.threadsPerCore, t.source.c_str(), system);
+}
+
+// Where the views differ, each in its own words, one line each.
+std::vector<std::string> TopologyViews(const MachineTopology& t) {
+    if (!ViewsDiffer(t)) return {};
+    return {Format(Tr("the system schedules %s"), CountsText(t.system).c_str()),
+            Format(Tr("CPUID's %s describes %s"), t.source.c_str(), CountsText(t.Cpuid()).c_str())};
+}
+
+// Whether the system's caches are CPUID's: the same levels with the same
+// instances and sizes.
+bool SameCaches(const std::vector<CacheSummary>& a, const std::vector<CacheSummary>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].level != b[i].level || a[i].type != b[i].type || a[i].instances != b[i].instances ||
+            a[i].totalSize != b[i].totalSize)
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -145,7 +178,18 @@ std::string InfoText(const MachineInfo& info) {
         out += label + std::string(TextWidth(label) < 24 ? 24 - TextWidth(label) : 1, ' ') + value + "\n";
     };
     add(Tr("vendor"), c.vendor);
-    add(Tr("brand"), c.brand.empty() ? std::string(Tr("not given")) : c.brand);
+    const std::string brand = c.brand.empty() ? std::string(Tr("not given")) : c.brand;
+    // The system was asked where it left a source; a model name of its own
+    // is a second view of the processor's name.
+    const bool systemAsked = !info.system.source.empty();
+    if (!info.system.modelName.empty() && info.system.modelName != c.brand) {
+        add(Tr("brand"), Format(Tr("CPUID's brand string: %s"), brand.c_str()));
+        add("", Format(Tr("the system's model name: %s"), info.system.modelName.c_str()));
+    } else if (systemAsked && info.system.modelName.empty() && !c.brand.empty()) {
+        add(Tr("brand"), Format(Tr("%s (CPUID's; the system names none)"), brand.c_str()));
+    } else {
+        add(Tr("brand"), brand);
+    }
     std::snprintf(line, sizeof line,
                   Tr("family 0x%X, model 0x%X, stepping %u (signature 0x%08X: family field 0x%X, "
                   "extended family 0x%X, model field 0x%X, extended model 0x%X)"),
@@ -158,7 +202,7 @@ std::string InfoText(const MachineInfo& info) {
     add(Tr("logical CPUs"), Format(Tr("%ld online, %zu allowed to this process"), info.onlineCpus,
                                    info.allowedCpus.size()));
     add(Tr("topology"), TopologyText(info));
-    for (const std::string& d : info.topology.disagreements) add("", Tr("disagreement: ") + d);
+    for (const std::string& view : TopologyViews(info.topology)) add("", view);
     if (info.topology.coreTypes.empty()) {
         add(Tr("core types"), Tr("one kind"));
     } else {
@@ -178,12 +222,34 @@ std::string InfoText(const MachineInfo& info) {
         firstCache = false;
     }
     if (firstCache) add(Tr("caches"), Tr("not given by CPUID"));
+    // The system's caches where they are not CPUID's; where it lists none,
+    // the lines above are CPUID's alone.
+    const std::vector<CacheSummary>& listed = info.topology.systemCaches;
+    if (listed.empty() && systemAsked && !info.logical.empty()) {
+        add("", Tr("as CPUID describes them; the system lists no caches"));
+    } else if (!listed.empty() && !SameCaches(listed, info.topology.caches)) {
+        for (const CacheSummary& s : listed)
+            add("", Format(Tr("the system lists %s: %s"), CacheName(s.kinds.front()).c_str(), CacheSummaryText(s).c_str()));
+    }
     bool firstLine = true;
     for (const std::string& line : WrappedWords(info.features, 80 - 24)) {
         add(firstLine ? Tr("features") : "", line);
         firstLine = false;
     }
     if (firstLine) add(Tr("features"), Tr("none of those looked for"));
+    if (systemAsked && !info.system.flagsKnown) {
+        add("", Tr("as CPUID gives them; the system lists no flags"));
+    } else {
+        const FeatureDifference d = CompareFeatures(info.features, info.system);
+        // The words after their line's head, wrapped as the features are.
+        auto differ = [&](const char* head, std::vector<std::string> names) {
+            if (names.empty()) return;
+            names.insert(names.begin(), Tr(head));
+            for (const std::string& line : WrappedWords(names, 80 - 24)) add("", line);
+        };
+        differ(N_("the system lists, CPUID lacks:"), d.systemOnly);
+        differ(N_("CPUID gives, the system lacks:"), d.cpuidOnly);
+    }
     add(Tr("hypervisor"), c.hypervisor ? Format(Tr("yes, \"%s\""), c.hypervisorSignature.c_str()) : std::string(Tr("no")));
     add(Tr("invariant counter"), Yes(c.invariantCounter));
     add(Tr("RDTSCP"), Yes(c.rdtscp));

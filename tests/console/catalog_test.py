@@ -28,13 +28,15 @@ def directives(text):
 
 
 def marked_messages():
-    # The console's folders, and the platform below it, whose facts carry
-    # marked texts of their own (where a figure was read, a core's kind).
+    # The console's folders, and the platform and the machine's identity
+    # below it, whose facts carry marked texts of their own (where a figure
+    # was read, a core's kind).
     sources = sorted(glob.glob(os.path.join(SOURCE, "console", "**", "*.cpp"), recursive=True) +
-                     glob.glob(os.path.join(SOURCE, "platform", "*.cpp")))
+                     glob.glob(os.path.join(SOURCE, "platform", "*.cpp")) +
+                     glob.glob(os.path.join(SOURCE, "identity", "**", "*.cpp"), recursive=True))
     with tempfile.TemporaryDirectory() as scratch:
         pot = os.path.join(scratch, "messages.pot")
-        subprocess.run(["xgettext", "--keyword=Tr", "--keyword=N_", "--keyword=TrN:1,2", "--language=C++",
+        subprocess.run(["xgettext", "--keyword=Tr", "--keyword=N_", "--keyword=TrN:1,2", "--keyword=Counted:2,3", "--language=C++",
                         "--from-code=UTF-8", "--no-location", "-o", pot] + sources, check=True)
         return set(catalog.read_po(pot))
 

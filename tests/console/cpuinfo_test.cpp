@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "../../platform/cpuidentity.h"
+#include "../../identity/cpuid/identity.h"
 #include "../../platform/kernel_calibration.h"
 
 namespace {

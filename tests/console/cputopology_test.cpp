@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/cpufeatures.h"
-#include "../../platform/cputopology.h"
+#include "../../identity/cpuid/features.h"
+#include "../../identity/joined/topology.h"
 #include "i18n/language.h"
 #include "machine/cpu_names.h"
 #include "output/json.h"
@@ -207,6 +207,9 @@ struct Processor {
     const char* placeSource;
     CoreType coreType;
     std::vector<std::string> has, lacks;  // features
+    // Where not 0, the highest basic leaf is taken as this: the leaves as a
+    // processor or hypervisor that stops before the topology leaves has them.
+    uint32_t maxBasic = 0;
 };
 
 void PrintTo(const Processor& p, std::ostream* os) { *os << p.label; }
@@ -215,7 +218,8 @@ class RecordedLeaves : public ::testing::TestWithParam<Processor> {};
 
 TEST_P(RecordedLeaves, DecodeAsTheVendorDocuments) {
     const Processor& p = GetParam();
-    const CpuidLeaves leaves = Leaves(p.leaves);
+    CpuidLeaves leaves = Leaves(p.leaves);
+    if (p.maxBasic) leaves[0].eax = p.maxBasic;
 
     const std::vector<CpuCache> caches = console::DecodeCaches(leaves);
     ASSERT_EQ(caches.size(), p.caches.size());
@@ -275,6 +279,19 @@ INSTANTIATE_TEST_SUITE_P(
                   CoreType::Unknown,
                   {"avx512f", "avx512bw", "avx512vl", "avx512_bf16", "avx512_vnni", "sse4a", "topoext", "rdtscp"},
                   {"avx_vnni", "hybrid", "hypervisor", "fma4", "amx_tile"}},
+        // Without leaf 0xB, AMD's 0x8000001E: EBX 15:8 is the threads a
+        // core less one (7:0 the core's ID), 0x80000008 ECX 15:12 the
+        // package's share of the ID.
+        Processor{"ryzen_9_7950x_below_leaf_0xb",
+                  kRaphael,
+                  {{"L1d", 32 * kKiB, 8, 2}, {"L1i", 32 * kKiB, 8, 2}, {"L2", 1 * kMiB, 8, 2},
+                   {"L3", 32 * kMiB, 16, 16}},
+                  "leaf 0x8000001d",
+                  1, 5, 0, 0, "leaf 0x8000001e",
+                  CoreType::Unknown,
+                  {"avx512f", "sse4a", "topoext"},
+                  {"hybrid"},
+                  0xA},
         Processor{"core_i7_4770",
                   kHaswell,
                   {{"L1d", 32 * kKiB, 8, 2}, {"L1i", 32 * kKiB, 8, 2}, {"L2", 256 * kKiB, 8, 2},
@@ -414,7 +431,10 @@ TEST(Summaries, SayWhereTheSystemGroupsCpusOtherwise) {
     std::vector<std::pair<const char*, uint32_t>> cpus;
     for (uint32_t i = 0; i < 4; ++i) cpus.push_back({kHaswell, i});  // two cores of two threads
     std::vector<console::LogicalCpu> machine = Machine(cpus);
-    for (console::LogicalCpu& c : machine) c.system = {7, 100 + c.cpu / 2, -1};
+    for (console::LogicalCpu& c : machine) {
+        c.system.package = 7;
+        c.system.core = 100 + c.cpu / 2;
+    }
     EXPECT_TRUE(console::SummarizeTopology(machine).systemKnown);
     EXPECT_TRUE(console::SummarizeTopology(machine).disagreements.empty());
 

@@ -215,7 +215,8 @@ console::MachineInfo Machine() {
         l.place.coreType = cpu < 2 ? console::CoreType::Performance : console::CoreType::Efficiency;
         l.place.coreTypeSource = "leaf 0x80000026";
         if (l.read) l.caches = caches;
-        l.system = {0, cpu == 2 ? 0 : cpu / 2, -1};
+        l.system.package = 0;
+        l.system.core = cpu == 2 ? 0 : cpu / 2;
         info.logical.push_back(l);
     }
     info.topology = console::SummarizeTopology(info.logical);

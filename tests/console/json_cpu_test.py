@@ -35,11 +35,12 @@ class Info(unittest.TestCase):
         self.assertEqual(info["family"], int(cpuinfo_field("cpu family")))
         self.assertEqual(info["model"], int(cpuinfo_field("model")))
         self.assertEqual(info["stepping"], int(cpuinfo_field("stepping")))
-        self.assertEqual(info["brand"], cpuinfo_field("model name"))
-        flags = cpuinfo_field("flags").split()
-        self.assertEqual(info["rdtscp"], "rdtscp" in flags)
-        self.assertEqual(info["invariant_counter"], "nonstop_tsc" in flags)
-        self.assertEqual(info["hypervisor"], "hypervisor" in flags)
+        # The kernel's name for the processor is the system's view; CPUID's
+        # brand, which a guest's hypervisor may give otherwise, is held
+        # against CPUID read by another program (identity_test.py).
+        self.assertEqual(info["system_model_name"], cpuinfo_field("model name"))
+        self.assertEqual(info["system_flags"], cpuinfo_field("flags").split())
+        self.assertIsInstance(info["brand"], str)
         self.assertEqual(info["logical_cpus"], os.cpu_count())
         self.assertEqual(info["allowed_cpus"], sorted(os.sched_getaffinity(0)))
         self.assertEqual(info["os"], os.uname().sysname)

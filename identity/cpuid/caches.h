@@ -1,13 +1,13 @@
 // A processor's caches as CPUID describes them to the CPU that reads them:
 // level, kind, size, ways, lines and how many logical CPUs share one. Pure,
-// as cpuidentity.h is: the leaves come in as numbers.
+// as identity.h is: the leaves come in as numbers.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "cpuidentity.h"
+#include "identity.h"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "cpucaches.h"
+#include "caches.h"
 
 #include <algorithm>
 #include <tuple>

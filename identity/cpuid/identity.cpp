@@ -1,10 +1,10 @@
-#include "cpuidentity.h"
+#include "identity.h"
 
 #include <cpuid.h>
 
 #include <cstdio>
 
-#include "messages.h"
+#include "../../platform/messages.h"
 
 namespace console {
 

@@ -32,8 +32,8 @@ CpuidRegisters CpuidSupported(const CpuidLeaves& leaves, uint32_t leaf, uint32_t
 // and 0x8000001E are valid.
 bool CpuidTopologyExtensions(const CpuidLeaves& leaves);
 
-// The leaves the decoders look at (this file's, cpucaches.h's,
-// cpufeatures.h's and cputopology.h's), read
+// The leaves the decoders look at (this file's, caches.h's,
+// features.h's and places.h's), read
 // from the processor this runs on, that is from the CPU the calling thread
 // is on.
 CpuidLeaves ReadCpuid();

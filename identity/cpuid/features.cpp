@@ -1,4 +1,4 @@
-#include "cpufeatures.h"
+#include "features.h"
 
 namespace console {
 

@@ -1,5 +1,5 @@
 // The instruction-set features CPUID says a processor has, looked up in one
-// table of the features that matter to timed loops. Pure, as cpuidentity.h
+// table of the features that matter to timed loops. Pure, as identity.h
 // is: the leaves come in as numbers.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cpuidentity.h"
+#include "identity.h"
 
 namespace console {
 
