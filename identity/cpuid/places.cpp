@@ -8,17 +8,15 @@ namespace console {
 
 namespace {
 
-// The bits an ID needs to number `count` things: the shift of the next
-// level up.
+uint32_t Low(uint32_t value, unsigned bits) { return bits >= 32 ? value : value & ((1u << bits) - 1); }
+
+}  // namespace
+
 unsigned CeilLog2(uint32_t count) {
     unsigned bits = 0;
     while (bits < 32 && (uint64_t{1} << bits) < count) ++bits;
     return bits;
 }
-
-uint32_t Low(uint32_t value, unsigned bits) { return bits >= 32 ? value : value & ((1u << bits) - 1); }
-
-}  // namespace
 
 // --- Where a logical CPU sits ----------------------------------------------
 

@@ -32,4 +32,8 @@ struct CpuPlace {
 // heterogeneous topology leaf 0x80000026.
 CpuPlace DecodePlace(const CpuidLeaves& leaves);
 
+// The bits an APIC ID needs to number `count` things: the shift of the next
+// level up.
+unsigned CeilLog2(uint32_t count);
+
 }  // namespace console

@@ -7,18 +7,6 @@
 
 namespace console {
 
-namespace {
-
-// The bits an ID needs to number `count` things: the shift of the next
-// level up.
-unsigned CeilLog2(uint32_t count) {
-    unsigned bits = 0;
-    while (bits < 32 && (uint64_t{1} << bits) < count) ++bits;
-    return bits;
-}
-
-}  // namespace
-
 // --- Several CPUs together -------------------------------------------------
 
 namespace {
