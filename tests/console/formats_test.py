@@ -124,8 +124,12 @@ class Schema(unittest.TestCase):
             kinds = [r["type"] for r in compared]
             self.assertEqual((kinds[0], kinds[-1]), ("comparison", "comparison_verdict"))
             rows = [r for r in compared if r["type"] == "comparison_row"]
-            # Every value line of every block, CPU by CPU, and the careful figures.
-            lines = {(b["cpu"], b["name"], x["line"]) for b in self.full if b["type"] == "block" for x in b["readings"]}
+            # Every value line of every block, CPU by CPU (a run on one CPU,
+            # where this process may run on one alone, is compared as a whole),
+            # and the careful figures.
+            by_cpu = len(self.cpus) > 1
+            lines = {(b["cpu"] if by_cpu else None, b["name"], x["line"])
+                     for b in self.full if b["type"] == "block" for x in b["readings"]}
             self.assertEqual({(r["cpu"], r["name"], r["line"]) for r in rows if r["source"] == "block"}, lines)
             self.assertTrue(any(r["source"] == "precise_core_clocks" for r in rows))
             self.assertFalse(any(r["changed"] for r in rows))

@@ -85,17 +85,45 @@ class Identity(unittest.TestCase):
         theirs = {(c["level"], c["type"].lower()): c for c in json.loads(done.stdout)["caches"]}
         ours = {(c["level"], c["type"]): c for c in self.info["caches"]}
         self.assertEqual(sorted(ours), sorted(theirs))
+        # The program counts the caches of the CPUs it reads, the ones this
+        # process may run on; lscpu's sums are of every CPU. Where those
+        # differ, the instances lscpu's table puts among the CPUs read.
+        among = self.cache_instances_among(self.allowed)
         for key, cache in theirs.items():
             mine = ours[key]
             one, total = int(cache["one-size"]), int(cache["all-size"])
+            instances = among.get(cache["name"]) if among is not None else None
             with self.subTest(cache=cache["name"]):
-                self.assertEqual(mine["total_size"], total)
+                if instances is None:
+                    self.assertEqual(mine["total_size"], total)
+                else:
+                    self.assertEqual(mine["instances"], instances)
                 if len(mine["kinds"]) == 1:
                     [kind] = mine["kinds"]
                     self.assertEqual(kind["size"], one)
                     self.assertEqual(kind["ways"], cache["ways"])
                     self.assertEqual(kind["sets"], cache["sets"])
-                    self.assertEqual(mine["instances"], total // one)
+                    self.assertEqual(mine["instances"], total // one if instances is None else instances)
+                    self.assertEqual(mine["total_size"], one * mine["instances"])
+
+    @staticmethod
+    def cache_instances_among(cpus):
+        """Per cache name, how many instances lscpu's CPU table puts among
+        these CPUs; None where they are every CPU it lists, or it has no
+        table."""
+        done = subprocess.run(["lscpu", "-p=CPU,CACHE"], capture_output=True, text=True)
+        if done.returncode != 0:
+            return None
+        header, rows = None, []
+        for line in done.stdout.splitlines():
+            if line.startswith("# CPU"):
+                header = line[2:].split(",")
+            elif line and not line.startswith("#"):
+                rows.append(line.split(","))
+        if header is None or {int(r[0]) for r in rows} == set(cpus):
+            return None
+        return {name: len({r[column] for r in rows if int(r[0]) in cpus and r[column] != ""})
+                for column, name in enumerate(header) if re.fullmatch(r"L\d[di]?", name)}
 
     def test_each_cpu_shares_its_caches_with_the_cpus_lscpu_says(self):
         done = subprocess.run(["lscpu", "-p=CPU,CACHE"], capture_output=True, text=True)
