@@ -26,6 +26,22 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The Wine loader that runs this build's programs. /usr/bin/wine starts Wine's
+# 32-bit loader first, which hands a 64-bit program on to the 64-bit one;
+# some kernels run no 32-bit program at all (a guest under a second
+# hypervisor layer), and there that start fails for every .exe. So the
+# 64-bit build's programs go to the 64-bit loader itself.
+if(ZENTORIK_MINGW_TRIPLE MATCHES "^x86_64")
+  find_program(ZENTORIK_WINE_LOADER NAMES wine64 PATHS /usr/lib/wine /usr/lib64/wine
+               DOC "The Wine loader that runs this build's .exe files")
+  if(NOT ZENTORIK_WINE_LOADER)
+    set(ZENTORIK_WINE_LOADER wine CACHE STRING "The Wine loader that runs this build's .exe files" FORCE)
+  endif()
+else()
+  set(ZENTORIK_WINE_LOADER wine CACHE STRING "The Wine loader that runs this build's .exe files")
+endif()
+
 # CTest runs the .exe tests under Wine, in the prefix that WINEPREFIX names or
 # else in one of this build tree's own.
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;${CMAKE_BINARY_DIR}/wine")
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;${CMAKE_BINARY_DIR}/wine;${ZENTORIK_WINE_LOADER}")

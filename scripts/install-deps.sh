@@ -102,6 +102,46 @@ stop() {
   exit 1
 }
 
+# The package system's locks: apt-get takes them (and so does dpkg), and
+# another apt-get or dpkg holding one makes ours fail at once. Two clones set
+# up side by side, or the system's own unattended upgrades, hold them for a
+# while; ZENTORIK_PACKAGE_LOCKS names other files to wait for, and
+# ZENTORIK_PACKAGE_LOCK_WAIT how many seconds to wait at most.
+package_locks=${ZENTORIK_PACKAGE_LOCKS:-/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock}
+package_lock_wait=${ZENTORIK_PACKAGE_LOCK_WAIT:-600}
+
+# The process that holds a lock on FILE, from the kernel's table of locks
+# (flock and fcntl locks both: apt takes the one, other tools the other), or
+# nothing when none does.
+lock_holder() {
+  [ -f "$1" ] && [ -r /proc/locks ] || return 0
+  local id
+  id=$(stat -L -c '%Hd %Ld %i' "$1" 2>/dev/null) || return 0
+  # shellcheck disable=SC2086
+  id=$(printf '%02x:%02x:%s' $id)
+  # id: kind ADVISORY|MANDATORY mode pid major:minor:inode start end; a lock
+  # that waits for another is marked "->" and is no one's yet.
+  awk -v id="$id" '$2 != "->" && $6 == id { print $5; exit }' /proc/locks
+}
+
+wait_for_package_locks() {
+  local lock pid said="" start=$SECONDS
+  for lock in $package_locks; do
+    while pid=$(lock_holder "$lock") && [ -n "$pid" ]; do
+      if [ -z "$said" ]; then
+        echo "install-deps: waiting (at most $package_lock_wait s) for the package lock $lock, held by process $pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo gone))" >&2
+        said=1
+      fi
+      if [ $((SECONDS - start)) -ge "$package_lock_wait" ]; then
+        echo "install-deps: $lock still held after $package_lock_wait s; going on" >&2
+        return 0
+      fi
+      sleep 1
+    done
+  done
+  [ -z "$said" ] || echo "install-deps: the package locks are free after $((SECONDS - start)) s" >&2
+}
+
 check
 if [ ${#missing[@]} -gt 0 ]; then
   has apt-get || stop "there is no apt-get here to install them"
@@ -110,12 +150,16 @@ if [ ${#missing[@]} -gt 0 ]; then
     has sudo || stop "not root, and there is no sudo"
     sudo="sudo"
   fi
+  wait_for_package_locks
   echo "install-deps: installing ${packages[*]}" >&2
   for p in "${packages[@]}"; do
     case "$p" in *:i386) $sudo dpkg --add-architecture i386 ;; esac
   done
-  if ! { $sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive \
-         $sudo apt-get install -y -q --no-install-recommends "${packages[@]}"; } >&2; then
+  # And should another take a lock between that wait and apt-get, apt-get
+  # waits for it itself.
+  lock_timeout=(-o "DPkg::Lock::Timeout=$package_lock_wait")
+  if ! { $sudo apt-get "${lock_timeout[@]}" update -q && DEBIAN_FRONTEND=noninteractive \
+         $sudo apt-get "${lock_timeout[@]}" install -y -q --no-install-recommends "${packages[@]}"; } >&2; then
     stop "apt-get could not install them"
   fi
   check

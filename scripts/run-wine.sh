@@ -19,6 +19,17 @@ cmake -S . -B "build/$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
 cmake --build "build/$build" --target zentorik -j"$(nproc)" >/dev/null
 source scripts/wine-session.sh
 trap wine_session_stop EXIT
-wine_prefix_init "$PWD/build/wine-run"
+# The 64-bit build under Wine's 64-bit loader itself, which runs where the
+# kernel runs no 32-bit program too (/usr/bin/wine starts the 32-bit one).
+loader=wine
+if [ "$build" = win64 ]; then
+  wine_probe
+  [ -z "$wine_cannot" ] || { echo "run-wine: Wine cannot start here: $wine_cannot" >&2; exit 1; }
+  loader=$wine64_loader
+elif wine_probe && [ -n "$wine32_cannot" ]; then
+  echo "run-wine: $wine32_cannot; bash scripts/run-wine.sh win64 runs the 64-bit build" >&2
+  exit 1
+fi
+wine_prefix_init "$PWD/build/wine-run" "$([ "$build" = win64 ] && echo "$loader")"
 # Under ru_RU.UTF-8 Wine's ANSI code page is 1251, the results list's.
-LC_ALL=ru_RU.UTF-8 wine "build/$build/win/zentorik.exe"
+LC_ALL=ru_RU.UTF-8 "$loader" "build/$build/win/zentorik.exe"

@@ -1,6 +1,7 @@
 #include "cpus.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "i18n/language.h"
 #include "options/words.h"
@@ -54,6 +55,10 @@ bool ParseCpuList(const std::string& text, const std::vector<int>& allowed,
         return true;
     }
     if (text.empty()) return fail(Tr("is empty; give CPUs such as 0,2-5, or all"));
+    // The list's form first, then its CPUs against the mask: a list that is
+    // wrong as written is wrong on every machine, and says so the same way
+    // whatever CPUs this process may run on.
+    std::vector<std::pair<int, int>> ranges;
     size_t start = 0;
     while (true) {
         size_t comma = text.find(',', start);
@@ -69,15 +74,19 @@ bool ParseCpuList(const std::string& text, const std::vector<int>& allowed,
                                      : Format(Tr("%s is not a CPU number or a range such as 2-5"),
                                               Quoted(item).c_str()));
         if (last < first) return fail(Format(Tr("%s runs backwards"), Quoted(item).c_str()));
+        ranges.emplace_back(first, last);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    for (const auto& [first, last] : ranges) {
         for (int cpu = first; cpu <= last; ++cpu) {
             if (!std::binary_search(allowed.begin(), allowed.end(), cpu)) return fail(NotAllowed(cpu, allowed));
             if (std::find(cpus.begin(), cpus.end(), cpu) != cpus.end())
                 return fail(Format(Tr("CPU %d is listed twice"), cpu));
             cpus.push_back(cpu);
         }
-        if (comma == std::string::npos) return true;
-        start = comma + 1;
     }
+    return true;
 }
 
 }  // namespace console

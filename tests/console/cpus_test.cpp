@@ -62,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
         List{"range_across_the_hole", "3-5", {}, "CPU 4 is not"},
         List{"past_the_end", "8", {}, "CPU 8 is not one this process may run on; it may run on CPUs 0-3,5-7"},
         List{"huge", "99999999999", {}, "'99999999999'"},
+        // The list's form before its CPUs: the same answer on every machine.
+        List{"empty_item_after_a_cpu_outside", "4,,1", {}, "empty item"},
+        List{"letter_after_a_cpu_outside", "8,a", {}, "'a'"},
+        List{"backwards_after_a_cpu_outside", "4,3-1", {}, "backwards"},
         List{"duplicate", "1,1", {}, "CPU 1 is listed twice"},
         List{"overlapping_ranges", "0-2,2-3", {}, "CPU 2 is listed twice"},
         List{"all_in_a_list", "all,1", {}, "'all'"},

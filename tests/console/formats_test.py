@@ -124,8 +124,12 @@ class Schema(unittest.TestCase):
             kinds = [r["type"] for r in compared]
             self.assertEqual((kinds[0], kinds[-1]), ("comparison", "comparison_verdict"))
             rows = [r for r in compared if r["type"] == "comparison_row"]
-            # Every value line of every block, CPU by CPU, and the careful figures.
-            lines = {(b["cpu"], b["name"], x["line"]) for b in self.full if b["type"] == "block" for x in b["readings"]}
+            # Every value line of every block, CPU by CPU (a run on one CPU,
+            # where this process may run on one alone, is compared as a whole),
+            # and the careful figures.
+            by_cpu = len(self.cpus) > 1
+            lines = {(b["cpu"] if by_cpu else None, b["name"], x["line"])
+                     for b in self.full if b["type"] == "block" for x in b["readings"]}
             self.assertEqual({(r["cpu"], r["name"], r["line"]) for r in rows if r["source"] == "block"}, lines)
             self.assertTrue(any(r["source"] == "precise_core_clocks" for r in rows))
             self.assertFalse(any(r["changed"] for r in rows))
@@ -138,7 +142,10 @@ class Schema(unittest.TestCase):
         self.assertLess(abs(context["started_at"] - time.time()), 3600, context["started_at"])
 
     def test_records_cut_short_by_sigterm_end_with_a_record_that_says_so(self):
-        order = ["frequency", "takt", "mips"]
+        # Six measurements, about three seconds: under Wine on a busy machine
+        # a Ctrl-C can take the better part of a second to land, and it must
+        # land before the run's end.
+        order = ["frequency", "takt", "mips", "flops", "or-asm", "or-compiled"]
         child = subprocess.Popen([ZENTORIK, "--json"] + order, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                  env=ENGLISH)
         # A JSON run's context is its first record, written just before the
@@ -484,7 +491,10 @@ class RealRun(unittest.TestCase):
     def test_an_exposition_cut_short_by_sigterm_says_so_and_holds_what_was_measured(self):
         # systemd stopping the timer's service: the measurement under way
         # finishes, and the file still parses.
-        order = ["frequency", "takt", "mips"]
+        # Six measurements, about three seconds: under Wine on a busy machine
+        # a Ctrl-C can take the better part of a second to land, and it must
+        # land before the run's end.
+        order = ["frequency", "takt", "mips", "flops", "or-asm", "or-compiled"]
         child = subprocess.Popen([ZENTORIK, "--format", "prometheus"] + order,
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=ENGLISH)
         # The context line comes just before the first measurement; the

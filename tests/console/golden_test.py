@@ -23,9 +23,9 @@ import sys
 RU = {"LANG": "C"}  # a locale that names no language: the program's own Russian
 EN = {"LANG": "en_US.UTF-8"}
 
-# name, arguments and, where the output names the CPUs the process may run
-# on, the affinity it is run with; each command line in both languages unless
-# it names one itself.
+# name, arguments and, where the output depends on the CPUs the process may
+# run on, the affinity it is run with; each command line in both languages
+# unless it names one itself.
 PROGRAM_CASES = [
     ("help", ["--help"]),
     ("help-short", ["-h", "takt"]),
@@ -52,7 +52,7 @@ PROGRAM_CASES = [
     ("cpu-empty", ["--cpu", "", "takt"]),
     ("cpu-word", ["--cpu", "x", "takt"]),
     ("cpu-backwards", ["--cpu", "3-1", "takt"]),
-    ("cpu-twice", ["--cpu", "0,0", "takt"]),
+    ("cpu-twice", ["--cpu", "0,0", "takt"], {0}),
     ("cpu-empty-item", ["--cpu", "0,,1", "takt"]),
     ("cpu-not-allowed", ["--cpu", "9999", "takt"], {0, 1}),
     ("cpu-not-allowed-one", ["--cpu", "1", "takt"], {0}),
@@ -113,6 +113,20 @@ def local_enoent():
         locale.setlocale(locale.LC_MESSAGES, "C")
 
 
+def may_run_on(cpus):
+    """Whether the system lets a process run on these CPUs. The test sets a
+    case's affinity itself, so the CPUs its caller allowed it do not matter:
+    only a CPU offline, or outside the CPUs of the test's cgroup, keeps a
+    case from running."""
+    before = os.sched_getaffinity(0)
+    try:
+        os.sched_setaffinity(0, cpus)
+    except OSError:
+        return False
+    os.sched_setaffinity(0, before)
+    return True
+
+
 def run(argv, env, cwd, cpus=None):
     environment = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANGUAGE"}
     environment.update(env)
@@ -131,7 +145,7 @@ def main():
     skipped = []
     for name, argv, *pinned in PROGRAM_CASES + compare_cases(golden):
         cpus = pinned[0] if pinned else None
-        if cpus and not cpus <= os.sched_getaffinity(0):
+        if cpus and not may_run_on(cpus):
             skipped += [name + ".ru", name + ".en"]  # this machine does not let it run on those CPUs
             continue
         for lang, env in (("ru", RU), ("en", EN)):

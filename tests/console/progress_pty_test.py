@@ -196,7 +196,11 @@ def run(binary, args, columns, interrupt_after, resize_to=None, interrupt_second
             data, held = without_notes(held + data, notes)
             written += data
             terminal.feed(data)
-            draws = written.count("\r")
+            # A drawing is a carriage return and text; a line cleared
+            # (a carriage return, spaces, a carriage return) draws nothing.
+            # With the program and this reader on one CPU, the clearing
+            # after a resize can come alone, and must not count.
+            draws = len(re.findall(r"\r[^\r ]", written))
         if resize_to and not resized and draws >= 1:
             set_size(master, resize_to)  # the kernel sends SIGWINCH
             terminal.resize(resize_to)

@@ -23,7 +23,8 @@ zentorik_wine_wrapper(zentorik-cli ${ZENTORIK_RELEASE_CLI})
 set(ZENTORIK_CLI_WRAPPER ${CMAKE_CURRENT_BINARY_DIR}/zentorik-cli)
 
 add_test(NAME console_wine_server
-         COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine-server-start.sh ${ZENTORIK_WINE_PREFIX})
+         COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine-server-start.sh ${ZENTORIK_WINE_PREFIX}
+                 ${ZENTORIK_WINE_LOADER})
 set_tests_properties(console_wine_server PROPERTIES FIXTURES_SETUP wine_server TIMEOUT 120)
 
 add_executable(render_formats_exe render_formats.cpp ${PROJECT_SOURCE_DIR}/tests/support/memory_sink.cpp)

@@ -35,7 +35,9 @@ tree=$(cd "$1" && pwd)
 command=(taskset -c "$cpu")
 if [ -x "$tree/tests/machine_tests.exe" ] || [ -f "$tree/tests/machine_tests.exe" ]; then
   export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$(dirname "$tree")/wine}
-  command+=(wine "$tree/tests/machine_tests.exe")
+  # The build's own Wine loader: the 64-bit build's is wine64 itself.
+  loader=$(sed -n 's/^ZENTORIK_WINE_LOADER:[A-Z]*=//p' "$tree/CMakeCache.txt" 2>/dev/null)
+  command+=("${loader:-wine}" "$tree/tests/machine_tests.exe")
 else
   command+=("$tree/tests/machine_tests")
 fi
