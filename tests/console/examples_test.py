@@ -14,7 +14,7 @@ What the program prints is held to the example's text exactly, but for the
 numbers, which measurements move: a number matches a number of the same
 shape (sign, digits before the point, as many decimals as shown; in JSON,
 CSV and Prometheus output, where the count of digits follows the value,
-any number or null), and the spaces around a number or between columns
+any number, null, true or false, as a measurement decides), and the spaces around a number or between columns
 match any run of spaces, since aligned columns follow the numbers' widths.
 Trailing spaces and a CSV line's CR are not compared.
 
@@ -34,6 +34,11 @@ CLOSING = re.compile(r"^[ \t]*```[ \t]*$")
 NUMBER = re.compile(r"(?<![\w.])(?P<sign>[-+]?)(?<![\w.]\d)(?P<int>\d+)(?:\.(?P<frac>\d+))?"
                     r"(?P<exp>[eE][-+]?\d+)?(?![\w])", re.ASCII)
 ANY_NUMBER = r"(?:[-+]?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?|null|NaN|[-+]Inf)"
+# In the machine formats a measurement also decides between a number and
+# null (a figure withheld), and whether a figure ran clean: those words are
+# values as its numbers are.
+MACHINE_VALUE = re.compile(NUMBER.pattern + r"|(?<![\w.])(?:true|false|null)(?![\w])", re.ASCII)
+ANY_VALUE = r"(?:" + ANY_NUMBER + r"|true|false)"
 MACHINE_FORMAT = re.compile(r"--json\b|--format[ =](?:json|csv|prometheus)\b")
 
 
@@ -84,7 +89,7 @@ def comparable(lines):
 def line_pattern(shown, machine):
     """The regular expression a printed line must match in full."""
     out, at = [], 0
-    for number in NUMBER.finditer(shown):
+    for number in (MACHINE_VALUE if machine else NUMBER).finditer(shown):
         out.append(literal(shown[at:number.start()], after_number=at > 0, before_number=True,
                            line_start=at == 0))
         out.append(number_pattern(number, machine))
@@ -95,7 +100,7 @@ def line_pattern(shown, machine):
 
 def number_pattern(number, machine):
     if machine:
-        return ANY_NUMBER
+        return ANY_VALUE
     piece = (r"[-+]" if number.group("sign") else "") + r"\d+"
     if number.group("frac") is not None:
         piece += r"\.\d{%d}" % len(number.group("frac"))
