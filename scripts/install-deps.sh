@@ -8,7 +8,8 @@
 #                            find_package finds it), python3, Debian's
 #                            python3-jsonschema and python3-prometheus-client,
 #                            node_exporter for the fleet's end-to-end test,
-#                            and cpuid, the identity tests' own CPUID reading
+#                            cpuid, the identity tests' own CPUID reading,
+#                            and the locales ru_RU.UTF-8 and de_DE.UTF-8
 #   install-deps.sh windows  also MinGW-w64, Wine, Xvfb and the rest of the
 #                            Windows builds and their tests
 # Each tool is looked for itself, on any system. Only when something is
@@ -67,6 +68,7 @@ if [ "$mode" = linux ] || [ "$mode" = windows ]; then
     "msgfmt and xgettext, for the message catalogs' test#has msgfmt && has xgettext#gettext"
     "node_exporter, for the textfile collector's end-to-end test#[ -x /usr/bin/prometheus-node-exporter ]#prometheus-node-exporter"
     "cpuid, a reading of CPUID of its own for the identity tests#has cpuid#cpuid"
+    "locale, for the locales the tests run under#has locale#locales"
   )
 fi
 if [ "$mode" = windows ]; then
@@ -83,7 +85,6 @@ if [ "$mode" = windows ]; then
     "xdotool#has xdotool#xdotool"
     "import (ImageMagick)#has import#imagemagick"
     "xwininfo#has xwininfo#x11-utils"
-    "locale#has locale#locales"
   )
 fi
 
@@ -166,11 +167,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ ${#missing[@]} -eq 0 ] || stop "still missing after apt-get"
 fi
 
-# Wine takes its ANSI code page from the locale: under ru_RU.UTF-8 it is
+# The locales the tests run under. The console's machine formats are held
+# to the same numbers under de_DE.UTF-8 and ru_RU.UTF-8, whose decimal comma
+# and grouped thousands a program following the locale would write. Wine
+# takes its ANSI code page from the locale: under ru_RU.UTF-8 it is
 # Windows-1251, the code page of the results list; under ja_JP.UTF-8 it is
 # 932, the double-byte one of the UI tests' other round.
-for loc in ru_RU ja_JP; do
-  if [ "$mode" = windows ] && ! locale -a 2>/dev/null | grep -qix "$loc\.utf-\?8"; then
+locales=()
+case "$mode" in
+  linux) locales=(ru_RU de_DE) ;;
+  windows) locales=(ru_RU de_DE ja_JP) ;;
+esac
+for loc in "${locales[@]}"; do
+  if ! locale -a 2>/dev/null | grep -qix "$loc\.utf-\?8"; then
     echo "install-deps: generating the locale $loc.UTF-8" >&2
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"

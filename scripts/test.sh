@@ -7,6 +7,9 @@ jobs=$(nproc)
 source scripts/sections.sh
 
 bash scripts/install-deps.sh linux
+# install-deps has generated the locales the tests run under: here a test
+# that finds one missing fails rather than skips.
+export ZENTORIK_REQUIRE_LOCALES=1
 
 section "Linux x86-64 build and tests"
 cmake -S . -B build/linux -DZENTORIK_TESTS=ON >/dev/null

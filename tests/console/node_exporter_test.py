@@ -171,7 +171,7 @@ class TextfileCollector(unittest.TestCase):
         return {labels: value for (n, labels), value in got.items() if n == name}
 
     def test_the_fleet_path(self):
-        # (a) A complete run, as the README's systemd recipe runs it.
+        # (a) A complete run, as the systemd recipe of docs/fleet.md runs it.
         status, err = self.run_zentorik(*QUICK, "--output", self.file("a.prom"))
         self.assertEqual(status, 0, err)
         got = self.scraped_as_written(["a.prom"])

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# From a fresh clone to the Linux packages, the way the README gives it,
+# From a fresh clone to the Linux packages, the way docs/install.md gives it,
 # without any Windows build: scripts/run.sh builds the program and says
 # where it is, on its first build only; scripts/package.sh makes the .deb and
 # the .tar.gz of that Linux-only tree and ends with their checksums; then the
