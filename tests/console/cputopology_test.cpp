@@ -474,7 +474,9 @@ TEST(CpuLabels, NameTheKindOfCoreOnAHybrid) {
     block.values = {0.385};
     block.round = 1;
     block.cpu = 1;
-    EXPECT_EQ(console::BlockText(block, true), "CPU 1 (efficiency):\n**** title ****\n  value\n");
+    // In English the value line is the catalog's (the title, no designed one, stays).
+    EXPECT_EQ(console::BlockText(block, true),
+              "CPU 1 (efficiency):\n**** title ****\n  One tick of the time-stamp counter: 0.3850 ns.\n");
     EXPECT_NE(console::BlockJson(block).find(",\"cpu\":1,\"core_type\":\"efficiency\","), std::string::npos);
     EXPECT_EQ(console::CpuLabel(0), "CPU 0 (performance)");
     EXPECT_EQ(console::CpuLabel(5), "CPU 5");

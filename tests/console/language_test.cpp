@@ -20,6 +20,7 @@
 #include "i18n/blocks.h"
 #include "i18n/language.h"
 #include "options/arguments.h"
+#include "output/text.h"
 #include "run/progress.h"
 #include "run.h"
 
@@ -380,6 +381,17 @@ TEST(RussianTexts, NumbersTakeTheFormTheirCountAsks) {
         EXPECT_EQ(console::Format(console::TrN("shared by up to %u logical CPU", "shared by up to %u logical CPUs", n), n),
                   c.shared);
     }
+    // What an interruption left undone.
+    for (const auto& [left, said] : std::vector<std::pair<size_t, std::string>>{
+             {1, "1 измерение"}, {3, "3 измерения"}, {5, "5 измерений"}, {21, "21 измерение"}, {22, "22 измерения"},
+             {111, "111 измерений"}}) {
+        EXPECT_EQ(console::Format(console::TrN("%zu measurement", "%zu measurements", left), left), said);
+        EXPECT_EQ(console::Format(console::TrN("%zu measurement with its careful figures",
+                                               "%zu measurements with their careful figures", left),
+                                  left)
+                      .rfind(said + " с ", 0),
+                  0u);
+    }
     // The verb agrees with how many changed, not with how many were tested.
     for (const auto& [changed, verb] : std::vector<std::pair<size_t, std::string>>{
              {1, "изменилась"}, {2, "изменились"}, {5, "изменились"}, {21, "изменилась"}}) {
@@ -434,6 +446,118 @@ TEST(RussianTexts, SystemErrorsInTheProgramsLanguage) {
                              std::string(strerror_l(ENOENT, russian)) + "\n");
     }
     freelocale(russian);
+}
+
+}  // namespace
+
+namespace console {
+// The program's catalogs and tests/console/fixtures/xx.po, as the generator
+// compiles any list of languages.
+extern const Catalogs kTestCatalogs;
+}  // namespace console
+
+namespace {
+
+// The test's catalogs in place for one test, the program's after it.
+class ThirdLanguage : public ::testing::Test {
+protected:
+    void SetUp() override { console::UseCatalogs(console::kTestCatalogs); }
+    void TearDown() override {
+        console::UseCatalogs(console::kProgramCatalogs);
+        console::SetLanguage(console::LanguageCalled("en"));
+        environment.clear();
+    }
+};
+
+console::Block TaktBlock(double value) {
+    console::Block block;
+    block.command = CommandNamed("takt");
+    block.lines = {console::ToUtf8(kTaktTitle), console::Format(console::ToUtf8(kTaktFormat).c_str(), value), ""};
+    block.values = {value};
+    return block;
+}
+
+// A new catalog and its code in the list is a language --lang and the
+// locale choose, as they choose the program's own.
+TEST_F(ThirdLanguage, IsChosenAsTheProgramsLanguagesAre) {
+    EXPECT_EQ(console::LanguageCodes(), (std::vector<std::string>{"ru", "en", "xx"}));
+    const console::Language* chosen = &console::LanguageCalled("ru");
+    console::LanguageAsked({"--lang", "XX", "takt"}, chosen);
+    EXPECT_STREQ(chosen->code, "xx");
+    EXPECT_NE(console::ParseArguments({"--lang=xx", "takt"}).action, console::Action::Error);
+    EXPECT_EQ(console::ParseArguments({"--lang=yy", "takt"}).action, console::Action::Error);
+    const struct {
+        std::map<std::string, std::string> variables;
+        const char* expected;
+    } cases[] = {
+        {{{"LANG", "xx_XX.UTF-8"}}, "xx"},
+        {{{"LANGUAGE", "de:xx:ru"}, {"LANG", "en_US.UTF-8"}}, "xx"},
+        {{{"LANG", "de_DE.UTF-8"}}, "en"},  // a language no catalog has, as before
+        {{{"LANG", "C"}, {"LANGUAGE", "xx"}}, "ru"},
+    };
+    for (const auto& c : cases) {
+        environment = c.variables;
+        EXPECT_STREQ(console::LanguageFromEnvironment(Lookup).code, c.expected) << c.variables.begin()->second;
+    }
+}
+
+// Its texts, its plural rule (one for 1, one for 2, one for the rest: not
+// Russian's, where 3 and 21 differ from 5), and, where it says nothing, the
+// messages as written.
+TEST_F(ThirdLanguage, SpeaksByItsCatalogAndItsOwnPluralRule) {
+    console::SetLanguage(console::LanguageCalled("xx"));
+    EXPECT_STREQ(console::Tr("ns"), "xx-ns");
+    EXPECT_STREQ(console::Tr("quantity"), "quantity");
+    const struct {
+        unsigned long long n;
+        size_t form;
+        const char* cores;
+    } cases[] = {
+        {0, 2, "0 cores-xx"}, {1, 0, "1 core-xx"}, {2, 1, "2 core-pair-xx"}, {3, 2, "3 cores-xx"},
+        {21, 2, "21 cores-xx"}, {22, 2, "22 cores-xx"}, {102, 2, "102 cores-xx"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(console::PluralForm(c.n), c.form) << c.n;
+        EXPECT_EQ(console::Counted(c.n, "core", "cores"), c.cores);
+    }
+    EXPECT_EQ(console::Format(console::TrN("%zu measurement", "%zu measurements", 2), size_t{2}),
+              "2 xx-measurement-pair");
+    // A plural message it lacks: the English forms, one for one.
+    EXPECT_STREQ(console::TrN("%llu byte", "%llu bytes", 1), "%llu byte");
+    EXPECT_STREQ(console::TrN("%llu byte", "%llu bytes", 2), "%llu bytes");
+    // Russian and English keep their own rules beside it.
+    console::SetLanguage(console::LanguageCalled("ru"));
+    EXPECT_EQ(console::Format(console::TrN("%zu measurement", "%zu measurements", 3), size_t{3}), "3 измерения");
+    EXPECT_EQ(console::Format(console::TrN("%zu measurement", "%zu measurements", 5), size_t{5}), "5 измерений");
+    console::SetLanguage(console::LanguageCalled("en"));
+    EXPECT_EQ(console::Counted(2, "core", "cores"), "2 cores");
+}
+
+// Its blocks: the takt block it translates, in its words with the number
+// as the designed line prints it; a block it does not translate keeps the
+// core's designed lines; --raw is the designed bytes whatever the language;
+// --help names the menu command by its catalog.
+TEST_F(ThirdLanguage, TranslatesTheBlocksItsCatalogHas) {
+    console::SetLanguage(console::LanguageCalled("xx"));
+    EXPECT_EQ(console::BlockText(TaktBlock(0.38456), false), "**** Tick of the counter, xx ****\n  xx tick: 0.3846 xx-ns.\n\n");
+    console::Block frequency;
+    frequency.command = CommandNamed("frequency");
+    frequency.lines = {console::ToUtf8(kFrequencyTitle), console::Format(console::ToUtf8(kFrequencyFormat).c_str(), 2600.0), ""};
+    frequency.values = {2600.0};
+    EXPECT_EQ(console::BlockText(frequency, false), frequency.lines[0] + "\n" + frequency.lines[1] + "\n\n");
+    console::Block raw = TaktBlock(0.38456);
+    raw.lines = {kTaktTitle, "  raw", ""};
+    EXPECT_EQ(console::BlockText(raw, false, true), std::string(kTaktTitle) + "\n  raw\n\n");
+    const std::string help = console::UsageText();
+    EXPECT_NE(help.find("Tick of the counter, xx\n"), std::string::npos) << help;
+    // The same block in the other languages, from the same path.
+    console::SetLanguage(console::LanguageCalled("en"));
+    EXPECT_EQ(console::BlockText(TaktBlock(0.38456), false),
+              "**** Clock period (one tick of the time-stamp counter) ****\n  One tick of the time-stamp counter: "
+              "0.3846 ns.\n\n");
+    console::SetLanguage(console::LanguageCalled("ru"));
+    const console::Block designed = TaktBlock(0.38456);
+    EXPECT_EQ(console::BlockText(designed, false), designed.lines[0] + "\n" + designed.lines[1] + "\n\n");
 }
 
 }  // namespace

@@ -275,8 +275,11 @@ def generate(paths, name="kProgramCatalogs"):
     out += ["    %s," % literal(m) for m in ids]
     out.append("};")
     for code, rule, messages in languages:
+        # A rule of one form does not look at n.
+        unused = "" if "n" in rule.tokens else "static_cast<void>(n); "
         out += ["", "// %s: nplurals=%d" % (code, rule.count),
-                "size_t Plural_%s(unsigned long long n) { return static_cast<size_t>(%s); }" % (code, rule.cpp()),
+                "size_t Plural_%s(unsigned long long n) { %sreturn static_cast<size_t>(%s); }"
+                % (code, unused, rule.cpp()),
                 "const char* const kTexts_%s[] = {" % code]
         out += ["    %s," % literal(forms(messages.get(m, ""))) for m in ids]
         out.append("};")
@@ -284,7 +287,7 @@ def generate(paths, name="kProgramCatalogs"):
     out += ['    {"%s", %d, Plural_%s, kTexts_%s},' % (code, rule.count, code, code) for code, rule, _ in languages]
     out += ["};", "", "}  // namespace", "",
             "extern const Catalogs %s = {kMessages, sizeof kMessages / sizeof kMessages[0], kLanguages," % name,
-            "                             sizeof kLanguages / sizeof kLanguages[0]};", "",
+            "    sizeof kLanguages / sizeof kLanguages[0]};", "",
             "}  // namespace console", ""]
     return "\n".join(out)
 
