@@ -192,11 +192,7 @@ const char* TrN(const char* singular, const char* plural, unsigned long long n) 
     return text;
 }
 
-std::string ErrorText(int number) {
-    // The system's texts in Russian where it has them; in the C library's
-    // own, English, for any other language.
-    return SystemErrorText(number, std::strcmp(CurrentLanguage().code, "ru") == 0);
-}
+std::string ErrorText(int number) { return SystemErrorText(number, CurrentLanguage().code); }
 
 std::string Counted(unsigned long long count, const char* singular, const char* plural) {
     return std::to_string(count) + " " + TrN(singular, plural, count);

@@ -102,7 +102,7 @@ __attribute__((format_arg(1))) __attribute__((format_arg(2))) const char* TrN(co
 
 // The C library's text of the error `number` (errno) in the current
 // language, as the system's own tools say it under a locale of that
-// language; in English where the system has no Russian for it.
+// language; in English where the system has no locale of it.
 std::string ErrorText(int number);
 
 // A count with its noun agreeing with it in the current language, through

@@ -284,17 +284,24 @@ TEST(LanguageChoice, EnglishMainJobSaysWhatEachLineMeasured) {
         std::vector<std::pair<std::string, std::string>> lines;  // form, unit after the number
         double least, most;  // a band wide enough for any machine
     } blocks[] = {
-        {"or-asm", "**** Time of OR in three instruction forms ****", {{"  OR AL, BL (designed \"minimum\" line): ", " ns per instruction."},
-                    {"  OR EBX, 0xAAAA (designed \"average\" line): ", " ns per instruction."},
-                    {"  OR [v], 0xAAAA (designed \"maximum\" line): ", " ns per instruction."}}, 0, 100},
-        {"or-compiled", "**** Time of OR in three compiled C++ statements ****", {{"  x = 0xF0F0 | 0x0A0A (designed \"minimum\" line): ", " ns per statement."},
-                         {"  b = a | 0xF0F0 (designed \"average\" line): ", " ns per statement."},
-                         {"  c = a | b (designed \"maximum\" line): ", " ns per statement."}}, 0, 100},
-        {"frequency", "**** Processor frequency (the time-stamp counter's rate) ****", {{"  Time-stamp counter rate over a 500 ms sleep: ", " MHz."}}, 100, 10000},
-        {"takt", "**** Clock period (one tick of the time-stamp counter) ****", {{"  One tick of the time-stamp counter: ", " ns."}}, 0.1, 10},
-        {"mips", "**** MIPS: integer register instructions per second ****", {{"  ADD and SUB in a LOOP loop, by the counter: ", " MIPS."}}, 10, 1e6},
-        {"flops", "**** FLOPS: x87 additions per second ****", {{"  FADD with its FLD and FST through memory, by the counter: ", " MFLOPS."}}, 0.1, 1e6},
-        {"core-clock", "**** Core clock ****", {{"  Core clock, a chain of dependent ADDs: ", " MHz, spread "}}, 100, 10000},
+        {"or-asm", "**** Time of OR in three instruction forms ****",
+         {{"  OR AL, BL (designed \"minimum\" line): ", " ns per instruction."},
+          {"  OR EBX, 0xAAAA (designed \"average\" line): ", " ns per instruction."},
+          {"  OR [v], 0xAAAA (designed \"maximum\" line): ", " ns per instruction."}}, 0, 100},
+        {"or-compiled", "**** Time of OR in three compiled C++ statements ****",
+         {{"  x = 0xF0F0 | 0x0A0A (designed \"minimum\" line): ", " ns per statement."},
+          {"  b = a | 0xF0F0 (designed \"average\" line): ", " ns per statement."},
+          {"  c = a | b (designed \"maximum\" line): ", " ns per statement."}}, 0, 100},
+        {"frequency", "**** Processor frequency (the time-stamp counter's rate) ****",
+         {{"  Time-stamp counter rate over a 500 ms sleep: ", " MHz."}}, 100, 10000},
+        {"takt", "**** Clock period (one tick of the time-stamp counter) ****",
+         {{"  One tick of the time-stamp counter: ", " ns."}}, 0.1, 10},
+        {"mips", "**** MIPS: integer register instructions per second ****",
+         {{"  ADD and SUB in a LOOP loop, by the counter: ", " MIPS."}}, 10, 1e6},
+        {"flops", "**** FLOPS: x87 additions per second ****",
+         {{"  FADD with its FLD and FST through memory, by the counter: ", " MFLOPS."}}, 0.1, 1e6},
+        {"core-clock", "**** Core clock ****",
+         {{"  Core clock, a chain of dependent ADDs: ", " MHz, spread "}}, 100, 10000},
     };
     size_t at = 0;
     for (const auto& b : blocks) {
@@ -539,10 +546,12 @@ TEST_F(ThirdLanguage, SpeaksByItsCatalogAndItsOwnPluralRule) {
 // --help names the menu command by its catalog.
 TEST_F(ThirdLanguage, TranslatesTheBlocksItsCatalogHas) {
     console::SetLanguage(console::LanguageCalled("xx"));
-    EXPECT_EQ(console::BlockText(TaktBlock(0.38456), false), "**** Tick of the counter, xx ****\n  xx tick: 0.3846 xx-ns.\n\n");
+    EXPECT_EQ(console::BlockText(TaktBlock(0.38456), false),
+              "**** Tick of the counter, xx ****\n  xx tick: 0.3846 xx-ns.\n\n");
     console::Block frequency;
     frequency.command = CommandNamed("frequency");
-    frequency.lines = {console::ToUtf8(kFrequencyTitle), console::Format(console::ToUtf8(kFrequencyFormat).c_str(), 2600.0), ""};
+    frequency.lines = {console::ToUtf8(kFrequencyTitle),
+                       console::Format(console::ToUtf8(kFrequencyFormat).c_str(), 2600.0), ""};
     frequency.values = {2600.0};
     EXPECT_EQ(console::BlockText(frequency, false), frequency.lines[0] + "\n" + frequency.lines[1] + "\n\n");
     console::Block raw = TaktBlock(0.38456);
