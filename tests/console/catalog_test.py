@@ -104,7 +104,10 @@ class Catalogs(unittest.TestCase):
         cls.catalogs = {name: catalog.read_po(path) for name, path in CATALOGS.items()}
 
     def test_msgfmt_checks_each_catalog(self):
-        for name, path in CATALOGS.items():
+        # The console tests' third language too: a catalog as a translator
+        # would write one.
+        third = os.path.join(SOURCE, "tests", "console", "fixtures", "xx.po")
+        for name, path in list(CATALOGS.items()) + [("xx", third)]:
             run = subprocess.run(["msgfmt", "--check", "-o", os.devnull, path],
                                  capture_output=True, text=True)
             self.assertEqual(run.returncode, 0, name + ": " + run.stderr)
