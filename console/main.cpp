@@ -34,9 +34,9 @@ void Say(const std::string& text) { console::WriteErr(text); }
 int Run(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
     // The language first, so that even a wrong command line is told in it.
-    console::Language language = console::LanguageFromEnvironment();
+    const console::Language* language = &console::LanguageFromEnvironment();
     console::LanguageAsked(words, language);
-    console::SetLanguage(language);
+    console::SetLanguage(*language);
     if (console::CompareStart(words) < words.size()) return console::RunCompare(words);
     console::Arguments args = console::ParseArguments(words);
     if (args.action == console::Action::Error) {

@@ -198,11 +198,11 @@ std::string PriorityDescription(const PriorityState& state);
 // system (a message to translate, newline included).
 extern const char* const kPriorityRefusedWarning;
 
-// The C library's text of the error `number` (errno): in Russian where
-// `russian` and the system has a Russian locale and its translations (the
-// environment's own locale where it is a Russian one, else ru_RU.UTF-8), in
-// English otherwise; UTF-8 either way.
-std::string SystemErrorText(int number, bool russian);
+// The C library's text of the error `number` (errno) in the language of
+// the code `language` ("ru"), where the system has a locale of it and its
+// translations (the environment's own locale where it is of that language,
+// else ll_LL.UTF-8: ru_RU, de_DE), in English otherwise; UTF-8 either way.
+std::string SystemErrorText(int number, const char* language);
 
 // The name of a locale that stands where the environment names none, or
 // null: on Windows the user's display language ("ru_RU"), as gettext

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "console.h"
@@ -393,38 +394,51 @@ const char* SystemLocale() { return nullptr; }
 
 namespace {
 
-// A Russian locale with UTF-8 text: the environment's own where it names a
-// Russian one (ru_UA.UTF-8 as much as ru_RU), else ru_RU.UTF-8; null where
-// the system has none generated.
-locale_t RussianLocale() {
-    static const locale_t russian = [] {
-        std::vector<std::string> names;
-        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* value = std::getenv(name);
-            if (!value || !*value) continue;
-            if (std::strncmp(value, "ru_", 3) == 0 || std::strncmp(value, "ru.", 3) == 0) names.push_back(value);
-            break;
-        }
-        names.push_back("ru_RU.UTF-8");
-        for (const std::string& name : names) {
-            // Its messages, with text in UTF-8 whatever codeset it names.
-            locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-            if (!utf8) return locale_t{};
-            locale_t both = newlocale(LC_MESSAGES_MASK, name.c_str(), utf8);
-            if (both) return both;
-            freelocale(utf8);
-        }
-        return locale_t{};
-    }();
-    return russian;
+// A locale of the language `code` with UTF-8 text: the environment's own
+// where it names one of that language (ru_UA.UTF-8 as much as ru_RU), else
+// ll_LL.UTF-8 (ru_RU.UTF-8); null where the system has none generated.
+locale_t LocaleOf(const std::string& code) {
+    std::vector<std::string> names;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value) continue;
+        if (std::strncmp(value, code.c_str(), code.size()) == 0 &&
+            (value[code.size()] == '_' || value[code.size()] == '.'))
+            names.push_back(value);
+        break;
+    }
+    std::string territory = code;
+    for (char& c : territory) c = static_cast<char>(c - 'a' + 'A');
+    names.push_back(code + "_" + territory + ".UTF-8");
+    for (const std::string& name : names) {
+        // Its messages, with text in UTF-8 whatever codeset it names.
+        locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+        if (!utf8) return locale_t{};
+        locale_t both = newlocale(LC_MESSAGES_MASK, name.c_str(), utf8);
+        if (both) return both;
+        freelocale(utf8);
+    }
+    return locale_t{};
+}
+
+// Each language's locale, looked for once.
+locale_t LanguageLocale(const std::string& code) {
+    static std::map<std::string, locale_t> found;
+    auto at = found.find(code);
+    if (at == found.end()) at = found.emplace(code, LocaleOf(code)).first;
+    return at->second;
 }
 
 }  // namespace
 
-std::string SystemErrorText(int number, bool russian) {
+std::string SystemErrorText(int number, const char* language) {
     // The C locale's texts are the English ones.
     static const locale_t english = newlocale(LC_ALL_MASK, "C", nullptr);
-    const locale_t chosen = russian && RussianLocale() ? RussianLocale() : english;
+    const std::string code = language;
+    const bool letters =
+        !code.empty() && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    const locale_t own = letters && code != "en" ? LanguageLocale(code) : locale_t{};
+    const locale_t chosen = own ? own : english;
     return chosen ? strerror_l(number, chosen) : std::strerror(number);
 }
 

@@ -346,7 +346,7 @@ PriorityState ReadPriority() {
 std::string PriorityDescription(const PriorityState& state) { return state.policy; }
 
 // MinGW's C library has its texts in English alone.
-std::string SystemErrorText(int number, bool) { return std::strerror(number); }
+std::string SystemErrorText(int number, const char*) { return std::strerror(number); }
 
 const char* const kPriorityRefusedWarning =
     N_("zentorik: warning: the priority raise was refused (REALTIME_PRIORITY_CLASS not granted; "

@@ -10,16 +10,17 @@ namespace console {
 
 namespace {
 
-// po/ru.po and po/en.po, as the build's generator made them: sorted by msgid.
-#include "catalog.inc"
+// The program's own language, which the designed blocks are written in and
+// which a locale that names no language gets; and the language the
+// messages are written in, which a locale of a language without a catalog
+// gets.
+const char kOwnLanguage[] = "ru";
+const char kSourceLanguage[] = "en";
 
-// Until main reads the environment: the messages as written, in English.
-Language current = Language::English;
+const Catalogs* catalogs = &kProgramCatalogs;
 
-}  // namespace
-
-
-namespace {
+// Null until main reads the environment: the messages as written, in English.
+const Language* current = nullptr;
 
 // The language of a locale name (language[_territory][.codeset][@modifier]),
 // or "" for one that names none: C, POSIX, C.UTF-8, or a name whose language
@@ -34,27 +35,54 @@ std::string LanguageOf(const char* name) {
     return std::string(name, length);
 }
 
-bool HasCatalog(const std::string& language, Language& chosen) {
-    if (language == "ru") chosen = Language::Russian;
-    else if (language == "en") chosen = Language::English;
-    else return false;
-    return true;
+const Language* HasCatalog(const std::string& code) {
+    for (size_t i = 0; i < catalogs->languageCount; ++i)
+        if (code == catalogs->languages[i].code) return &catalogs->languages[i];
+    return nullptr;
 }
 
 const char* ReadEnvironment(const char* name) { return std::getenv(name); }
 
 }  // namespace
 
-bool ParseLanguage(const std::string& word, Language& language) {
+void UseCatalogs(const Catalogs& table) {
+    const char* code = current ? current->code : nullptr;
+    catalogs = &table;
+    current = code ? HasCatalog(code) : nullptr;
+    if (code && !current) current = &LanguageCalled(kOwnLanguage);
+}
+
+std::vector<std::string> LanguageCodes() {
+    std::vector<std::string> codes;
+    for (size_t i = 0; i < catalogs->languageCount; ++i) codes.push_back(catalogs->languages[i].code);
+    return codes;
+}
+
+const Language* FindLanguage(const std::string& word) {
     // A language's name is the same whatever its case: "EN" and "Ru" are
     // what a person types as readily as "en".
     std::string name = word;
     for (char& c : name)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return HasCatalog(name, language);
+    return HasCatalog(name);
 }
 
-Language LanguageFromEnvironment(const char* (*get)(const char* name), const char* systemLocale) {
+const Language& LanguageCalled(const char* code) {
+    const Language* language = HasCatalog(code);
+    if (!language) {
+        std::fprintf(stderr, "zentorik: no catalog of the language '%s' is built in\n", code);
+        std::abort();
+    }
+    return *language;
+}
+
+bool ParseLanguage(const std::string& word, const Language*& language) {
+    const Language* found = FindLanguage(word);
+    if (found) language = found;
+    return found != nullptr;
+}
+
+const Language& LanguageFromEnvironment(const char* (*get)(const char* name), const char* systemLocale) {
     const char* locale = nullptr;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = get(name);
@@ -67,15 +95,14 @@ Language LanguageFromEnvironment(const char* (*get)(const char* name), const cha
     // user's display language; on Linux none, the C locale).
     if (!locale) locale = systemLocale;
     const std::string own = LanguageOf(locale);
-    if (own.empty()) return Language::Russian;
-    Language chosen;
+    if (own.empty()) return LanguageCalled(kOwnLanguage);
     bool asked = false;
     if (const char* list = get("LANGUAGE")) {
         for (const char* at = list; *at;) {
             size_t length = std::strcspn(at, ":");
             std::string entry(at, length);
             const std::string language = LanguageOf(entry.c_str());
-            if (HasCatalog(language, chosen)) return chosen;
+            if (const Language* chosen = HasCatalog(language)) return *chosen;
             if (!language.empty()) asked = true;
             at += length;
             if (*at == ':') ++at;
@@ -83,11 +110,12 @@ Language LanguageFromEnvironment(const char* (*get)(const char* name), const cha
     }
     // A list of languages none of which has a catalog asks for another
     // language than ours: English, as for a locale of another language.
-    if (asked) return Language::English;
-    return own == "ru" ? Language::Russian : Language::English;
+    if (asked) return LanguageCalled(kSourceLanguage);
+    const Language* chosen = HasCatalog(own);
+    return chosen ? *chosen : LanguageCalled(kSourceLanguage);
 }
 
-Language LanguageFromEnvironment() { return LanguageFromEnvironment(ReadEnvironment, SystemLocale()); }
+const Language& LanguageFromEnvironment() { return LanguageFromEnvironment(ReadEnvironment, SystemLocale()); }
 
 size_t TextWidth(const std::string& text) {
     size_t width = 0;
@@ -104,19 +132,28 @@ std::string FirstColumns(const std::string& text, size_t columns) {
     return text.substr(0, end);
 }
 
-void SetLanguage(Language language) { current = language; }
+void SetLanguage(const Language& language) {
+    // The table's own row, so that a copy of one names its language.
+    current = HasCatalog(language.code);
+    if (!current) current = &LanguageCalled(kOwnLanguage);
+}
 
-Language CurrentLanguage() { return current; }
+const Language& CurrentLanguage() {
+    if (!current) current = &LanguageCalled(kSourceLanguage);
+    return *current;
+}
 
 namespace {
 
-// The current language's text of `msgid`, "" where the catalog has none.
-const char* Lookup(const char* msgid) {
-    size_t low = 0, high = sizeof kCatalog / sizeof kCatalog[0];
+// The current language's text of the message keyed `key`, "" where its
+// catalog has none.
+const char* Lookup(const char* key) {
+    const Language& language = CurrentLanguage();
+    size_t low = 0, high = catalogs->messageCount;
     while (low < high) {
         size_t middle = (low + high) / 2;
-        int order = std::strcmp(kCatalog[middle].msgid, msgid);
-        if (order == 0) return current == Language::Russian ? kCatalog[middle].russian : kCatalog[middle].english;
+        int order = std::strcmp(catalogs->messages[middle], key);
+        if (order == 0) return language.texts[middle];
         if (order < 0) low = middle + 1;
         else high = middle;
     }
@@ -125,29 +162,37 @@ const char* Lookup(const char* msgid) {
 
 }  // namespace
 
+const char* CatalogText(const char* context, const char* msgid) {
+    // gettext's key of a message in a context.
+    const std::string key = std::string(context) + '\004' + msgid;
+    const char* text = Lookup(key.c_str());
+    return *text ? text : nullptr;
+}
+
 const char* Tr(const char* msgid) {
     const char* text = Lookup(msgid);
     return *text ? text : msgid;
 }
 
 size_t PluralForm(unsigned long long n) {
-    if (current == Language::English) return n == 1 ? 0 : 1;
-    if (n % 10 == 1 && n % 100 != 11) return 0;
-    if (n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 10 || n % 100 >= 20)) return 1;
-    return 2;
+    const Language& language = CurrentLanguage();
+    const size_t form = language.plural(n);
+    // A rule that gives a form past its count is the catalog's fault; its
+    // last form is the nearest to what it meant.
+    return form < language.plurals ? form : language.plurals - 1;
 }
 
 const char* TrN(const char* singular, const char* plural, unsigned long long n) {
-    const size_t form = PluralForm(n);
     const char* text = Lookup(singular);
-    if (!*text) return form == 0 ? singular : plural;
+    if (!*text) return n == 1 ? singular : plural;
     // The forms one after another, each ended by a NUL, the last by two
     // (po/catalog.py); a catalog with fewer forms than the rule gives its last.
+    const size_t form = PluralForm(n);
     for (size_t i = 0; i < form && text[std::strlen(text) + 1]; ++i) text += std::strlen(text) + 1;
     return text;
 }
 
-std::string ErrorText(int number) { return SystemErrorText(number, current == Language::Russian); }
+std::string ErrorText(int number) { return SystemErrorText(number, CurrentLanguage().code); }
 
 std::string Counted(unsigned long long count, const char* singular, const char* plural) {
     return std::to_string(count) + " " + TrN(singular, plural, count);

@@ -62,8 +62,8 @@ Arguments ParseArguments(const std::vector<std::string>& words);
 
 // The language --lang asks for on this command line (the last one given, up
 // to "--"), over the environment's: `language` is left alone where none is
-// asked for or the one asked for is not ru or en (ParseArguments says so).
-void LanguageAsked(const std::vector<std::string>& words, Language& language);
+// asked for or the one asked for has no catalog (ParseArguments says so).
+void LanguageAsked(const std::vector<std::string>& words, const Language*& language);
 
 // One line for standard error where a run will measure nothing because every
 // identifier given is bound to nothing, and the caller asked for JSON or for

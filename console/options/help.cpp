@@ -9,7 +9,7 @@
 #include "../../platform/console.h"
 #include "../../identity/cpuid/features.h"
 #include "machine/cpu_names.h"
-#include "i18n/english.h"
+#include "i18n/blocks.h"
 #include "arguments.h"
 #include "table.h"
 
@@ -108,8 +108,7 @@ std::string UsageText() {
         char line[200];
         if (command.InWindow())
             std::snprintf(line, sizeof line, "  %-12s %5u  %s\n", command.name, command.id,
-                          CurrentLanguage() == Language::Russian ? command.caption
-                                                                 : EnglishCaption(command).c_str());
+                          CommandCaption(command).c_str());
         else
             std::snprintf(line, sizeof line, "  %-12s %5s  %s %s\n", command.name, "-",
                           Tr("(no menu item)"), Tr(command.about));

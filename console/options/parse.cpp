@@ -122,9 +122,8 @@ std::string ReadOptionValue(const std::vector<std::string>& words, size_t& i, co
             break;
         case ValueKind::Language: {
             // Read before anything else by LanguageAsked; checked here.
-            Language language;
             if (!ValueWord(words, i, option, value.word)) return MissingError(option);
-            if (!ParseLanguage(value.word, language)) return wrong();
+            if (!FindLanguage(value.word)) return wrong();
             break;
         }
         case ValueKind::File:
@@ -238,7 +237,7 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
     return args;
 }
 
-void LanguageAsked(const std::vector<std::string>& words, Language& language) {
+void LanguageAsked(const std::vector<std::string>& words, const Language*& language) {
     const Option& lang = *OptionOfKind(ValueKind::Language);
     const Option& end = *OptionOfKind(ValueKind::EndOfOptions);
     for (size_t i = 0; i < words.size(); ++i) {
@@ -248,8 +247,7 @@ void LanguageAsked(const std::vector<std::string>& words, Language& language) {
         if (form == Form::Joined) name = words[i].substr(std::string(lang.name).size() + 1);
         else if (form == Form::Spaced && i + 1 < words.size()) name = words[++i];
         else continue;
-        Language asked;
-        if (ParseLanguage(name, asked)) language = asked;
+        ParseLanguage(name, language);
     }
 }
 

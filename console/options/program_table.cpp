@@ -26,7 +26,7 @@ std::vector<std::string> CpuWords() {
 
 }  // namespace
 
-std::vector<std::string> LanguageWords() { return {"ru", "en"}; }
+std::vector<std::string> LanguageWords() { return LanguageCodes(); }
 
 // In the order --help and the manual page give them.
 const Option kOptions[] = {

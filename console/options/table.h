@@ -79,7 +79,8 @@ extern const size_t kOptionCount;
 extern const char* const kFormatNames[];
 extern const size_t kFormatCount;
 
-// The words a Language option takes: ru and en.
+// The words a Language option takes: the codes of the languages there are
+// catalogs of (ru, en).
 std::vector<std::string> LanguageWords();
 
 // zentorik compare's options.

@@ -66,12 +66,11 @@ public:
     virtual std::string End(const RunEnd& end) = 0;
 };
 
-// The designed lines (in English where the run speaks it), each block after
-// a "CPU n:" line when `labelCpus` (in ASCII under `raw`, among the designed
-// Windows-1251 bytes); the careful table and summary after them, laid out
-// for `width` columns (output/layout.h).
-std::unique_ptr<Reporter> TextReporter(bool labelCpus, bool english, bool raw = false,
-                                       size_t width = kDefaultWidth);
+// The blocks in the run's language (i18n/blocks.h), each after a "CPU n:"
+// line when `labelCpus`; under `raw` the designed Windows-1251 bytes as they
+// are, the label in ASCII among them; the careful table and summary after
+// them, laid out for `width` columns (output/layout.h).
+std::unique_ptr<Reporter> TextReporter(bool labelCpus, bool raw = false, size_t width = kDefaultWidth);
 // JSON Lines: the context record, one record a block and careful figure, the
 // summary record, and the end record that says whether the run completed.
 std::unique_ptr<Reporter> JsonReporter();

@@ -5,7 +5,7 @@
 
 #include "../../core/stats.h"
 #include "machine/cpu_names.h"
-#include "i18n/english.h"
+#include "i18n/blocks.h"
 #include "i18n/language.h"
 #include "output/json_text.h"
 #include "output/info_text.h"
@@ -14,10 +14,11 @@
 
 namespace console {
 
-std::string BlockText(const Block& block, bool labelCpu, bool english, bool raw) {
+std::string BlockText(const Block& block, bool labelCpu, bool raw) {
     std::string text = labelCpu ? CpuLabel(block.cpu, raw) + ":\n" : "";
+    // Raw lines are the designed bytes, whatever the language.
     const std::vector<std::string> lines =
-        english ? EnglishLines(block.command, block.lines, block.values, SpreadOf(block, 0)) : block.lines;
+        raw ? block.lines : BlockLines(block.command, block.lines, block.values, SpreadOf(block, 0));
     for (const std::string& line : lines) text += line + "\n";
     return text;
 }
@@ -111,13 +112,12 @@ const char* const kInterruptedLine = N_("The run was interrupted: these results 
 
 class Text : public Reporter {
 public:
-    Text(bool labelCpus, bool english, bool raw, size_t width)
-        : labelCpus_(labelCpus), english_(english), raw_(raw), width_(width) {}
+    Text(bool labelCpus, bool raw, size_t width) : labelCpus_(labelCpus), raw_(raw), width_(width) {}
     std::string Opening(const MachineInfo& info, const std::string&, bool infoAsked, bool) override {
         return infoAsked ? InfoText(info) + "\n" : "";
     }
     std::string BlockTaken(const Block& block) override {
-        const std::string text = BlockText(block, labelCpus_, english_, raw_);
+        const std::string text = BlockText(block, labelCpus_, raw_);
         if (!text.empty()) Wrote(text);
         return text;
     }
@@ -205,15 +205,15 @@ private:
         endsEmpty_ = text == "\n" || (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0);
     }
 
-    bool labelCpus_, english_, raw_;
+    bool labelCpus_, raw_;
     size_t width_;  // the columns a line of the report may take
     bool wrote_ = false, endsEmpty_ = false;  // what the report has written so far
 };
 
 }  // namespace
 
-std::unique_ptr<Reporter> TextReporter(bool labelCpus, bool english, bool raw, size_t width) {
-    return std::make_unique<Text>(labelCpus, english, raw, width);
+std::unique_ptr<Reporter> TextReporter(bool labelCpus, bool raw, size_t width) {
+    return std::make_unique<Text>(labelCpus, raw, width);
 }
 
 }  // namespace console

@@ -12,10 +12,10 @@
 
 namespace console {
 
-// The block as it is written out, newlines included: its lines (in English
-// when `english`, i18n/english.h), after a "CPU n:" line when `labelCpu`,
-// in ASCII among the designed bytes of `raw` lines.
-std::string BlockText(const Block& block, bool labelCpu, bool english, bool raw = false);
+// The block as it is written out, newlines included: its lines in the
+// current language (i18n/blocks.h), after a "CPU n:" line when `labelCpu`;
+// `raw` lines are the designed bytes as they are, with the label in ASCII.
+std::string BlockText(const Block& block, bool labelCpu, bool raw = false);
 
 // The careful figures and the summary are laid out for `width` columns
 // (output/layout.h): their prose wrapped at word boundaries, a table too wide

@@ -64,8 +64,7 @@ std::unique_ptr<Reporter> ReporterFor(const Arguments& args, const RunFacts& fac
         case OutputFormat::Prometheus:
             return PrometheusReporter();
     }
-    return TextReporter(args.cpusGiven, CurrentLanguage() == Language::English && !args.raw, args.raw,
-                        ReportWidth(false, !args.output.empty()));
+    return TextReporter(args.cpusGiven, args.raw, ReportWidth(false, !args.output.empty()));
 }
 
 namespace {

@@ -25,9 +25,10 @@ std::string Undone::Note(size_t done, size_t total) const {
         const size_t left = total - done;
         const bool careful = CarefulFiguresAhead();
         std::string what =
-            left == 1 ? std::string(careful ? Tr("1 measurement with its careful figures") : Tr("1 measurement"))
-                      : Format(careful ? Tr("%zu measurements with their careful figures") : Tr("%zu measurements"),
-                               left);
+            Format(careful ? TrN("%zu measurement with its careful figures",
+                                 "%zu measurements with their careful figures", left)
+                           : TrN("%zu measurement", "%zu measurements", left),
+                   left);
         if (stoppedBefore_)
             what += Format(Tr(" from %s in round %zu on CPU %d onward"), stoppedBefore_.command->name,
                            stoppedBefore_.round % repeat_ + 1, stoppedBefore_.cpu);

@@ -466,7 +466,7 @@ TEST(CpuWords, NameTheCpusOfTheirKind) {
 // block's line in text and its record in JSON; a CPU of no known kind is
 // named as before.
 TEST(CpuLabels, NameTheKindOfCoreOnAHybrid) {
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     console::SetCoreTypesOfRun(Machine({{kArrowLakePerformance, 0}, {kArrowLakeEfficiency, 0x10}}));
     console::Block block;
     block.command = CommandNamed("takt");
@@ -474,7 +474,9 @@ TEST(CpuLabels, NameTheKindOfCoreOnAHybrid) {
     block.values = {0.385};
     block.round = 1;
     block.cpu = 1;
-    EXPECT_EQ(console::BlockText(block, true, false), "CPU 1 (efficiency):\n**** title ****\n  value\n");
+    // In English the value line is the catalog's (the title, no designed one, stays).
+    EXPECT_EQ(console::BlockText(block, true),
+              "CPU 1 (efficiency):\n**** title ****\n  One tick of the time-stamp counter: 0.3850 ns.\n");
     EXPECT_NE(console::BlockJson(block).find(",\"cpu\":1,\"core_type\":\"efficiency\","), std::string::npos);
     EXPECT_EQ(console::CpuLabel(0), "CPU 0 (performance)");
     EXPECT_EQ(console::CpuLabel(5), "CPU 5");
@@ -487,7 +489,7 @@ TEST(CpuLabels, NameTheKindOfCoreOnAHybrid) {
 // The label before a block and in a careful row is written in the run's
 // language, a Russian run's in Cyrillic, the kind of core included.
 TEST(CpuLabels, AreInTheLanguageOfTheRun) {
-    console::SetLanguage(console::Language::Russian);
+    console::SetLanguage(console::LanguageCalled("ru"));
     console::SetCoreTypesOfRun(Machine({{kArrowLakePerformance, 0}, {kArrowLakeEfficiency, 0x10}}));
     EXPECT_EQ(console::CpuLabel(1), "Процессор 1 (энергоэффективное)");
     // Among the Windows-1251 bytes of --raw the label stays ASCII.
@@ -496,10 +498,10 @@ TEST(CpuLabels, AreInTheLanguageOfTheRun) {
     block.command = CommandNamed("takt");
     block.lines = {"**** title ****"};
     block.cpu = 1;
-    EXPECT_EQ(console::BlockText(block, true, false, true), "CPU 1 (efficiency):\n**** title ****\n");
+    EXPECT_EQ(console::BlockText(block, true, true), "CPU 1 (efficiency):\n**** title ****\n");
     console::SetCoreTypesOfRun({});
     EXPECT_EQ(console::CpuLabel(3), "Процессор 3");
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     EXPECT_EQ(console::CpuLabel(3), "CPU 3");
 }
 

@@ -93,7 +93,7 @@ TEST(MarkDesignedOff, OnlyAReadingFarOutsideItsOwnLinesCleanFiguresInItsUnit) {
 // under the table says what the mark means; without a marked row the table
 // has neither.
 TEST(MarkDesignedOff, TheCarefulTableMarksTheCellAndSaysWhatTheMarkMeans) {
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     std::vector<console::PreciseRow> rows =
         Rows("flops", 4.3, {Figure("FADD latency", &kFlopsLine, 536.2, kUnitMflops)});
     for (const console::PreciseRow& r : Rows("mips", 2837.0, {Figure("ADD/SUB chain", &kMipsLine, 3242.8, kUnitMips)}))
@@ -133,7 +133,7 @@ TEST(MarkDesignedOff, JsonAndCsvSayItBesideTheDesignedReading) {
 // Once a run, after the results: every marked line named once, in the order
 // first marked, with the factor; nothing where no reading is off.
 TEST(OffReadings, NamesEachMarkedLineOnceWithTheFactor) {
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     console::OffReadings none;
     for (const console::PreciseRow& r : Rows("or-asm", 0.1033, {Figure("OR AL, BL latency", &kOrByteLine, 0.31, kUnitNs)}))
         none.Note(r);

@@ -250,11 +250,11 @@ int main(int argc, char** argv) {
     }
     const std::string scene = argv[2];
     const bool english = scene.size() > 3 && scene.compare(scene.size() - 3, 3, "-en") == 0;
-    console::SetLanguage(english ? console::Language::English : console::Language::Russian);
+    console::SetLanguage(english ? console::LanguageCalled("en") : console::LanguageCalled("ru"));
     std::string out;
-    if (scene == "text-ru" || scene == "text-en") out = Report(*console::TextReporter(true, english), run);
-    else if (scene == "one-cpu") out = Report(*console::TextReporter(false, false), run, true);
-    else if (scene == "raw") out = Report(*console::TextReporter(true, false, true), run, false, true);
+    if (scene == "text-ru" || scene == "text-en") out = Report(*console::TextReporter(true), run);
+    else if (scene == "one-cpu") out = Report(*console::TextReporter(false), run, true);
+    else if (scene == "raw") out = Report(*console::TextReporter(true, true), run, false, true);
     else if (scene == "json") out = Report(*console::JsonReporter(), run);
     else if (scene == "csv") out = Report(*console::CsvReporter(Facts()), run);
     else if (scene == "prometheus") out = Report(*console::PrometheusReporter(), run);

@@ -17,15 +17,15 @@
 #include "../../core/zentorik.h"
 #include "compare/command_line.h"
 #include "i18n/cp1251.h"
-#include "i18n/english.h"
+#include "i18n/blocks.h"
 #include "i18n/language.h"
 #include "options/arguments.h"
+#include "output/text.h"
 #include "run/progress.h"
 #include "run.h"
 
 namespace {
 
-using console::Language;
 
 std::map<std::string, std::string> environment;
 
@@ -34,51 +34,53 @@ const char* Lookup(const char* name) {
     return found == environment.end() ? nullptr : found->second.c_str();
 }
 
-const char* Name(Language language) { return language == Language::Russian ? "ru" : "en"; }
+const char* Name(const console::Language& language) { return language.code; }
+const char* Name(const console::Language* language) { return language->code; }
+const char* Name(const char* code) { return code; }
 
 // Each variable alone, then in gettext's order of precedence, and the
 // values a variable can hold that name no language or a broken one.
 TEST(LanguageChoice, FollowsTheLocaleAsGettextReadsIt) {
     const struct {
         std::map<std::string, std::string> variables;
-        Language expected;
+        const char* expected;
     } cases[] = {
         // Nothing set, or a locale that names no language: the program's own.
-        {{}, Language::Russian},
-        {{{"LANG", "C"}}, Language::Russian},
-        {{{"LANG", "POSIX"}}, Language::Russian},
-        {{{"LANG", "C.UTF-8"}}, Language::Russian},
-        {{{"LANG", ""}}, Language::Russian},
+        {{}, "ru"},
+        {{{"LANG", "C"}}, "ru"},
+        {{{"LANG", "POSIX"}}, "ru"},
+        {{{"LANG", "C.UTF-8"}}, "ru"},
+        {{{"LANG", ""}}, "ru"},
         // Each variable alone.
-        {{{"LANG", "ru_RU.UTF-8"}}, Language::Russian},
-        {{{"LANG", "en_US.UTF-8"}}, Language::English},
-        {{{"LANG", "de_DE.UTF-8"}}, Language::English},  // any other language
-        {{{"LANG", "ru"}}, Language::Russian},
-        {{{"LANG", "ru_UA.KOI8-U@euro"}}, Language::Russian},
-        {{{"LC_MESSAGES", "en_GB.UTF-8"}}, Language::English},
-        {{{"LC_ALL", "en_US.UTF-8"}}, Language::English},
-        {{{"LANGUAGE", "en"}}, Language::Russian},  // ignored under no locale, as gettext does
+        {{{"LANG", "ru_RU.UTF-8"}}, "ru"},
+        {{{"LANG", "en_US.UTF-8"}}, "en"},
+        {{{"LANG", "de_DE.UTF-8"}}, "en"},  // any other language
+        {{{"LANG", "ru"}}, "ru"},
+        {{{"LANG", "ru_UA.KOI8-U@euro"}}, "ru"},
+        {{{"LC_MESSAGES", "en_GB.UTF-8"}}, "en"},
+        {{{"LC_ALL", "en_US.UTF-8"}}, "en"},
+        {{{"LANGUAGE", "en"}}, "ru"},  // ignored under no locale, as gettext does
         // Precedence: LC_ALL over LC_MESSAGES over LANG; an empty one is unset.
-        {{{"LC_ALL", "ru_RU.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
-        {{{"LC_ALL", "en_US.UTF-8"}, {"LC_MESSAGES", "ru_RU.UTF-8"}}, Language::English},
-        {{{"LC_MESSAGES", "ru_RU.UTF-8"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
-        {{{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "en_US.UTF-8"}}, Language::English},
-        {{{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
+        {{{"LC_ALL", "ru_RU.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"}, {"LANG", "en_US.UTF-8"}}, "ru"},
+        {{{"LC_ALL", "en_US.UTF-8"}, {"LC_MESSAGES", "ru_RU.UTF-8"}}, "en"},
+        {{{"LC_MESSAGES", "ru_RU.UTF-8"}, {"LANG", "en_US.UTF-8"}}, "ru"},
+        {{{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "en_US.UTF-8"}}, "en"},
+        {{{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, "ru"},
         // LANGUAGE over the locale's language, its first language with a catalog.
-        {{{"LANGUAGE", "en"}, {"LANG", "ru_RU.UTF-8"}}, Language::English},
-        {{{"LANGUAGE", "ru"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
-        {{{"LANGUAGE", "de:fr:ru:en"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
-        {{{"LANGUAGE", "ru_RU:en"}, {"LC_ALL", "en_US.UTF-8"}}, Language::Russian},
-        {{{"LANGUAGE", "de"}, {"LANG", "ru_RU.UTF-8"}}, Language::English},  // other languages only
-        {{{"LANGUAGE", ""}, {"LANG", "ru_RU.UTF-8"}}, Language::Russian},
-        {{{"LANGUAGE", ":::"}, {"LANG", "en_US.UTF-8"}}, Language::English},
-        {{{"LANGUAGE", "en"}, {"LANG", "C"}}, Language::Russian},
+        {{{"LANGUAGE", "en"}, {"LANG", "ru_RU.UTF-8"}}, "en"},
+        {{{"LANGUAGE", "ru"}, {"LANG", "en_US.UTF-8"}}, "ru"},
+        {{{"LANGUAGE", "de:fr:ru:en"}, {"LANG", "en_US.UTF-8"}}, "ru"},
+        {{{"LANGUAGE", "ru_RU:en"}, {"LC_ALL", "en_US.UTF-8"}}, "ru"},
+        {{{"LANGUAGE", "de"}, {"LANG", "ru_RU.UTF-8"}}, "en"},  // other languages only
+        {{{"LANGUAGE", ""}, {"LANG", "ru_RU.UTF-8"}}, "ru"},
+        {{{"LANGUAGE", ":::"}, {"LANG", "en_US.UTF-8"}}, "en"},
+        {{{"LANGUAGE", "en"}, {"LANG", "C"}}, "ru"},
         // Malformed: no language a locale could have, so the C locale's.
-        {{{"LANG", "RU_ru.UTF-8"}}, Language::Russian},
-        {{{"LANG", "_RU.UTF-8"}}, Language::Russian},
-        {{{"LANG", "r"}}, Language::Russian},
-        {{{"LANG", "russian_RU"}}, Language::Russian},
-        {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "C:??"}}, Language::English},
+        {{{"LANG", "RU_ru.UTF-8"}}, "ru"},
+        {{{"LANG", "_RU.UTF-8"}}, "ru"},
+        {{{"LANG", "r"}}, "ru"},
+        {{{"LANG", "russian_RU"}}, "ru"},
+        {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "C:??"}}, "en"},
     };
     for (const auto& c : cases) {
         environment = c.variables;
@@ -97,18 +99,18 @@ TEST(LanguageChoice, TheSystemsLocaleWhereTheEnvironmentNamesNone) {
     struct Case {
         std::map<std::string, std::string> variables;
         const char* system;
-        Language expected;
+        const char* expected;
     };
     const Case cases[] = {
-        {{}, "ru_RU", Language::Russian},
-        {{}, "de_DE", Language::English},
-        {{}, "en_US", Language::English},
-        {{}, nullptr, Language::Russian},  // Linux: none, the C locale
-        {{{"LANG", ""}}, "de_DE", Language::English},  // empty is unset
-        {{{"LANG", "C"}}, "de_DE", Language::Russian},
-        {{{"LANG", "en_US.UTF-8"}}, "ru_RU", Language::English},
-        {{{"LANGUAGE", "ru"}}, "en_US", Language::Russian},
-        {{{"LANGUAGE", "de"}}, "ru_RU", Language::English},
+        {{}, "ru_RU", "ru"},
+        {{}, "de_DE", "en"},
+        {{}, "en_US", "en"},
+        {{}, nullptr, "ru"},  // Linux: none, the C locale
+        {{{"LANG", ""}}, "de_DE", "en"},  // empty is unset
+        {{{"LANG", "C"}}, "de_DE", "ru"},
+        {{{"LANG", "en_US.UTF-8"}}, "ru_RU", "en"},
+        {{{"LANGUAGE", "ru"}}, "en_US", "ru"},
+        {{{"LANGUAGE", "de"}}, "ru_RU", "en"},
     };
     for (const auto& c : cases) {
         environment = c.variables;
@@ -121,24 +123,25 @@ TEST(LanguageChoice, TheSystemsLocaleWhereTheEnvironmentNamesNone) {
 TEST(LanguageChoice, LangOptionOverTheEnvironment) {
     const struct {
         std::vector<std::string> words;
-        Language from, expected;
+        const char* from;
+        const char* expected;
         bool refused;
     } cases[] = {
-        {{"--lang", "en"}, Language::Russian, Language::English, false},
-        {{"--lang=ru"}, Language::English, Language::Russian, false},
-        {{"--lang", "en", "--lang=ru", "takt"}, Language::English, Language::Russian, false},
-        {{"takt"}, Language::English, Language::English, false},
-        {{"--", "--lang=en"}, Language::Russian, Language::Russian, true},  // a command, unknown
-        {{"--lang", "de"}, Language::Russian, Language::Russian, true},
+        {{"--lang", "en"}, "ru", "en", false},
+        {{"--lang=ru"}, "en", "ru", false},
+        {{"--lang", "en", "--lang=ru", "takt"}, "en", "ru", false},
+        {{"takt"}, "en", "en", false},
+        {{"--", "--lang=en"}, "ru", "ru", true},  // a command, unknown
+        {{"--lang", "de"}, "ru", "ru", true},
         // A language's name in any case.
-        {{"--lang=EN"}, Language::Russian, Language::English, false},
-        {{"--lang", "EN", "takt"}, Language::Russian, Language::English, false},
-        {{"--lang", "Ru"}, Language::English, Language::Russian, false},
-        {{"--lang="}, Language::English, Language::English, true},
-        {{"--lang"}, Language::English, Language::English, true},
+        {{"--lang=EN"}, "ru", "en", false},
+        {{"--lang", "EN", "takt"}, "ru", "en", false},
+        {{"--lang", "Ru"}, "en", "ru", false},
+        {{"--lang="}, "en", "en", true},
+        {{"--lang"}, "en", "en", true},
     };
     for (const auto& c : cases) {
-        Language chosen = c.from;
+        const console::Language* chosen = &console::LanguageCalled(c.from);
         console::LanguageAsked(c.words, chosen);
         std::string shown;
         for (const std::string& w : c.words) shown += w + " ";
@@ -159,7 +162,7 @@ TEST(LanguageChoice, LangOptionOverTheEnvironment) {
 // Every value line's unit is one the core declares (the catalogs' test holds
 // each of those translated).
 TEST(LanguageChoice, EveryUnitOfTheTableIsInTheCatalogs) {
-    console::SetLanguage(Language::Russian);
+    console::SetLanguage(console::LanguageCalled("ru"));
     for (size_t c = 0; c < kCommandCount; ++c)
         for (size_t i = 0; i < kCommandTable[c].LineCount(); ++i) {
             const std::string unit = kCommandTable[c].lines[i]->unit;
@@ -168,7 +171,7 @@ TEST(LanguageChoice, EveryUnitOfTheTableIsInTheCatalogs) {
         }
     EXPECT_STREQ(console::Tr("per clock"), "за такт");
     EXPECT_STREQ(console::Tr("ns"), "нс");
-    console::SetLanguage(Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     EXPECT_STREQ(console::Tr("ns"), "ns");
 }
 
@@ -188,7 +191,7 @@ bool WholeCharacters(const std::string& text) {
 // The Russian progress line, two bytes a letter, fits the terminal by its
 // characters and is never cut inside one, at every width and time left.
 TEST(LanguageChoice, RussianProgressFitsByCharacters) {
-    console::SetLanguage(Language::Russian);
+    console::SetLanguage(console::LanguageCalled("ru"));
     bool russianSeen = false;
     for (double seconds : {1.0, 125.0, 7300.0, 530000.0})
         for (size_t columns = console::kNarrowestProgress; columns <= 90; ++columns) {
@@ -200,7 +203,7 @@ TEST(LanguageChoice, RussianProgressFitsByCharacters) {
             EXPECT_TRUE(WholeCharacters(console::FirstColumns(text, columns / 3))) << text;
         }
     EXPECT_TRUE(russianSeen);
-    console::SetLanguage(Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -277,25 +280,33 @@ TEST(LanguageChoice, EnglishMainJobSaysWhatEachLineMeasured) {
     const std::vector<std::string> lines = Lines(r.out);
     const struct {
         const char* name;
+        const char* title;
         std::vector<std::pair<std::string, std::string>> lines;  // form, unit after the number
         double least, most;  // a band wide enough for any machine
     } blocks[] = {
-        {"or-asm", {{"  OR AL, BL (designed \"minimum\" line): ", " ns per instruction."},
-                    {"  OR EBX, 0xAAAA (designed \"average\" line): ", " ns per instruction."},
-                    {"  OR [v], 0xAAAA (designed \"maximum\" line): ", " ns per instruction."}}, 0, 100},
-        {"or-compiled", {{"  x = 0xF0F0 | 0x0A0A (designed \"minimum\" line): ", " ns per statement."},
-                         {"  b = a | 0xF0F0 (designed \"average\" line): ", " ns per statement."},
-                         {"  c = a | b (designed \"maximum\" line): ", " ns per statement."}}, 0, 100},
-        {"frequency", {{"  Time-stamp counter rate over a 500 ms sleep: ", " MHz."}}, 100, 10000},
-        {"takt", {{"  One tick of the time-stamp counter: ", " ns."}}, 0.1, 10},
-        {"mips", {{"  ADD and SUB in a LOOP loop, by the counter: ", " MIPS."}}, 10, 1e6},
-        {"flops", {{"  FADD with its FLD and FST through memory, by the counter: ", " MFLOPS."}}, 0.1, 1e6},
-        {"core-clock", {{"  Core clock, a chain of dependent ADDs: ", " MHz, spread "}}, 100, 10000},
+        {"or-asm", "**** Time of OR in three instruction forms ****",
+         {{"  OR AL, BL (designed \"minimum\" line): ", " ns per instruction."},
+          {"  OR EBX, 0xAAAA (designed \"average\" line): ", " ns per instruction."},
+          {"  OR [v], 0xAAAA (designed \"maximum\" line): ", " ns per instruction."}}, 0, 100},
+        {"or-compiled", "**** Time of OR in three compiled C++ statements ****",
+         {{"  x = 0xF0F0 | 0x0A0A (designed \"minimum\" line): ", " ns per statement."},
+          {"  b = a | 0xF0F0 (designed \"average\" line): ", " ns per statement."},
+          {"  c = a | b (designed \"maximum\" line): ", " ns per statement."}}, 0, 100},
+        {"frequency", "**** Processor frequency (the time-stamp counter's rate) ****",
+         {{"  Time-stamp counter rate over a 500 ms sleep: ", " MHz."}}, 100, 10000},
+        {"takt", "**** Clock period (one tick of the time-stamp counter) ****",
+         {{"  One tick of the time-stamp counter: ", " ns."}}, 0.1, 10},
+        {"mips", "**** MIPS: integer register instructions per second ****",
+         {{"  ADD and SUB in a LOOP loop, by the counter: ", " MIPS."}}, 10, 1e6},
+        {"flops", "**** FLOPS: x87 additions per second ****",
+         {{"  FADD with its FLD and FST through memory, by the counter: ", " MFLOPS."}}, 0.1, 1e6},
+        {"core-clock", "**** Core clock ****",
+         {{"  Core clock, a chain of dependent ADDs: ", " MHz, spread "}}, 100, 10000},
     };
     size_t at = 0;
     for (const auto& b : blocks) {
         ASSERT_LT(at + b.lines.size() + 1, lines.size()) << b.name;
-        EXPECT_EQ(lines[at], console::EnglishTitle(*CommandNamed(b.name))) << b.name;
+        EXPECT_EQ(lines[at], b.title) << b.name;
         for (size_t i = 0; i < b.lines.size(); ++i) {
             const std::string& line = lines[at + 1 + i];
             EXPECT_EQ(line.rfind(b.lines[i].first, 0), 0u) << line;
@@ -351,7 +362,7 @@ namespace {
 // the form the count asks for, 1 and 21 one, 2-4 and 22-24 another, 0, 5-20
 // and 25-30 a third, in every message that counts.
 TEST(RussianTexts, NumbersTakeTheFormTheirCountAsks) {
-    console::SetLanguage(Language::Russian);
+    console::SetLanguage(console::LanguageCalled("ru"));
     const struct {
         unsigned long long n;
         const char* bytes;   // a size in bytes
@@ -377,6 +388,17 @@ TEST(RussianTexts, NumbersTakeTheFormTheirCountAsks) {
         EXPECT_EQ(console::Format(console::TrN("shared by up to %u logical CPU", "shared by up to %u logical CPUs", n), n),
                   c.shared);
     }
+    // What an interruption left undone.
+    for (const auto& [left, said] : std::vector<std::pair<size_t, std::string>>{
+             {1, "1 измерение"}, {3, "3 измерения"}, {5, "5 измерений"}, {21, "21 измерение"}, {22, "22 измерения"},
+             {111, "111 измерений"}}) {
+        EXPECT_EQ(console::Format(console::TrN("%zu measurement", "%zu measurements", left), left), said);
+        EXPECT_EQ(console::Format(console::TrN("%zu measurement with its careful figures",
+                                               "%zu measurements with their careful figures", left),
+                                  left)
+                      .rfind(said + " с ", 0),
+                  0u);
+    }
     // The verb agrees with how many changed, not with how many were tested.
     for (const auto& [changed, verb] : std::vector<std::pair<size_t, std::string>>{
              {1, "изменилась"}, {2, "изменились"}, {5, "изменились"}, {21, "изменилась"}}) {
@@ -396,7 +418,7 @@ TEST(RussianTexts, NumbersTakeTheFormTheirCountAsks) {
                   .rfind("zentorik: takt: в 21 паре циклов", 0),
               0u);
     // English: one, and any other count.
-    console::SetLanguage(Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     EXPECT_EQ(console::Format(console::TrN("%llu byte", "%llu bytes", 1), 1ull), "1 byte");
     EXPECT_EQ(console::Format(console::TrN("%llu byte", "%llu bytes", 21), 21ull), "21 bytes");
     EXPECT_EQ(console::Format(console::TrN("shared by up to %u logical CPU", "shared by up to %u logical CPUs", 0), 0u),
@@ -411,15 +433,15 @@ TEST(RussianTexts, SystemErrorsInTheProgramsLanguage) {
     locale_t english = newlocale(LC_ALL_MASK, "C", nullptr);
     ASSERT_TRUE(english);
     for (int number : {ENOENT, EACCES, ENOSPC, EISDIR}) {
-        console::SetLanguage(Language::English);
+        console::SetLanguage(console::LanguageCalled("en"));
         EXPECT_EQ(console::ErrorText(number), strerror_l(number, english));
         if (!russian) continue;
-        console::SetLanguage(Language::Russian);
+        console::SetLanguage(console::LanguageCalled("ru"));
         const std::string said = console::ErrorText(number);
         EXPECT_EQ(said, strerror_l(number, russian));
         EXPECT_NE(said, strerror_l(number, english)) << "the system has no Russian for " << number;
     }
-    console::SetLanguage(Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     freelocale(english);
     if (!russian) GTEST_SKIP() << "no ru_RU.UTF-8 locale generated: the system itself says these in English";
     // On the command line: the line a user sees. (Windows' C library has
@@ -431,6 +453,120 @@ TEST(RussianTexts, SystemErrorsInTheProgramsLanguage) {
                              std::string(strerror_l(ENOENT, russian)) + "\n");
     }
     freelocale(russian);
+}
+
+}  // namespace
+
+namespace console {
+// The program's catalogs and tests/console/fixtures/xx.po, as the generator
+// compiles any list of languages.
+extern const Catalogs kTestCatalogs;
+}  // namespace console
+
+namespace {
+
+// The test's catalogs in place for one test, the program's after it.
+class ThirdLanguage : public ::testing::Test {
+protected:
+    void SetUp() override { console::UseCatalogs(console::kTestCatalogs); }
+    void TearDown() override {
+        console::UseCatalogs(console::kProgramCatalogs);
+        console::SetLanguage(console::LanguageCalled("en"));
+        environment.clear();
+    }
+};
+
+console::Block TaktBlock(double value) {
+    console::Block block;
+    block.command = CommandNamed("takt");
+    block.lines = {console::ToUtf8(kTaktTitle), console::Format(console::ToUtf8(kTaktFormat).c_str(), value), ""};
+    block.values = {value};
+    return block;
+}
+
+// A new catalog and its code in the list is a language --lang and the
+// locale choose, as they choose the program's own.
+TEST_F(ThirdLanguage, IsChosenAsTheProgramsLanguagesAre) {
+    EXPECT_EQ(console::LanguageCodes(), (std::vector<std::string>{"ru", "en", "xx"}));
+    const console::Language* chosen = &console::LanguageCalled("ru");
+    console::LanguageAsked({"--lang", "XX", "takt"}, chosen);
+    EXPECT_STREQ(chosen->code, "xx");
+    EXPECT_NE(console::ParseArguments({"--lang=xx", "takt"}).action, console::Action::Error);
+    EXPECT_EQ(console::ParseArguments({"--lang=yy", "takt"}).action, console::Action::Error);
+    const struct {
+        std::map<std::string, std::string> variables;
+        const char* expected;
+    } cases[] = {
+        {{{"LANG", "xx_XX.UTF-8"}}, "xx"},
+        {{{"LANGUAGE", "de:xx:ru"}, {"LANG", "en_US.UTF-8"}}, "xx"},
+        {{{"LANG", "de_DE.UTF-8"}}, "en"},  // a language no catalog has, as before
+        {{{"LANG", "C"}, {"LANGUAGE", "xx"}}, "ru"},
+    };
+    for (const auto& c : cases) {
+        environment = c.variables;
+        EXPECT_STREQ(console::LanguageFromEnvironment(Lookup).code, c.expected) << c.variables.begin()->second;
+    }
+}
+
+// Its texts, its plural rule (one for 1, one for 2, one for the rest: not
+// Russian's, where 3 and 21 differ from 5), and, where it says nothing, the
+// messages as written.
+TEST_F(ThirdLanguage, SpeaksByItsCatalogAndItsOwnPluralRule) {
+    console::SetLanguage(console::LanguageCalled("xx"));
+    EXPECT_STREQ(console::Tr("ns"), "xx-ns");
+    EXPECT_STREQ(console::Tr("quantity"), "quantity");
+    const struct {
+        unsigned long long n;
+        size_t form;
+        const char* cores;
+    } cases[] = {
+        {0, 2, "0 cores-xx"}, {1, 0, "1 core-xx"}, {2, 1, "2 core-pair-xx"}, {3, 2, "3 cores-xx"},
+        {21, 2, "21 cores-xx"}, {22, 2, "22 cores-xx"}, {102, 2, "102 cores-xx"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(console::PluralForm(c.n), c.form) << c.n;
+        EXPECT_EQ(console::Counted(c.n, "core", "cores"), c.cores);
+    }
+    EXPECT_EQ(console::Format(console::TrN("%zu measurement", "%zu measurements", 2), size_t{2}),
+              "2 xx-measurement-pair");
+    // A plural message it lacks: the English forms, one for one.
+    EXPECT_STREQ(console::TrN("%llu byte", "%llu bytes", 1), "%llu byte");
+    EXPECT_STREQ(console::TrN("%llu byte", "%llu bytes", 2), "%llu bytes");
+    // Russian and English keep their own rules beside it.
+    console::SetLanguage(console::LanguageCalled("ru"));
+    EXPECT_EQ(console::Format(console::TrN("%zu measurement", "%zu measurements", 3), size_t{3}), "3 измерения");
+    EXPECT_EQ(console::Format(console::TrN("%zu measurement", "%zu measurements", 5), size_t{5}), "5 измерений");
+    console::SetLanguage(console::LanguageCalled("en"));
+    EXPECT_EQ(console::Counted(2, "core", "cores"), "2 cores");
+}
+
+// Its blocks: the takt block it translates, in its words with the number
+// as the designed line prints it; a block it does not translate keeps the
+// core's designed lines; --raw is the designed bytes whatever the language;
+// --help names the menu command by its catalog.
+TEST_F(ThirdLanguage, TranslatesTheBlocksItsCatalogHas) {
+    console::SetLanguage(console::LanguageCalled("xx"));
+    EXPECT_EQ(console::BlockText(TaktBlock(0.38456), false),
+              "**** Tick of the counter, xx ****\n  xx tick: 0.3846 xx-ns.\n\n");
+    console::Block frequency;
+    frequency.command = CommandNamed("frequency");
+    frequency.lines = {console::ToUtf8(kFrequencyTitle),
+                       console::Format(console::ToUtf8(kFrequencyFormat).c_str(), 2600.0), ""};
+    frequency.values = {2600.0};
+    EXPECT_EQ(console::BlockText(frequency, false), frequency.lines[0] + "\n" + frequency.lines[1] + "\n\n");
+    console::Block raw = TaktBlock(0.38456);
+    raw.lines = {kTaktTitle, "  raw", ""};
+    EXPECT_EQ(console::BlockText(raw, false, true), std::string(kTaktTitle) + "\n  raw\n\n");
+    const std::string help = console::UsageText();
+    EXPECT_NE(help.find("Tick of the counter, xx\n"), std::string::npos) << help;
+    // The same block in the other languages, from the same path.
+    console::SetLanguage(console::LanguageCalled("en"));
+    EXPECT_EQ(console::BlockText(TaktBlock(0.38456), false),
+              "**** Clock period (one tick of the time-stamp counter) ****\n  One tick of the time-stamp counter: "
+              "0.3846 ns.\n\n");
+    console::SetLanguage(console::LanguageCalled("ru"));
+    const console::Block designed = TaktBlock(0.38456);
+    EXPECT_EQ(console::BlockText(designed, false), designed.lines[0] + "\n" + designed.lines[1] + "\n\n");
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ TEST(WrapText, TheWarningsOfARunFitEightyColumnsInBothLanguages) {
     const char* warning = "zentorik: warning: designed readings clamped to 0 or infinite (or-asm 1: OR AL, BL, "
                           "or-compiled 3: c = a | b): the method could not resolve these instructions on this "
                           "processor\n";
-    for (console::Language language : {console::Language::English, console::Language::Russian}) {
-        console::SetLanguage(language);
+    for (const char* code : {"en", "ru"}) {
+        console::SetLanguage(console::LanguageCalled(code));
         const std::string text = console::Format(console::Tr(
             "zentorik: warning: CPU %d was busy with other work for %.0f%% of the run, which can spoil its "
             "readings; an idle CPU can be chosen with --cpu\n"), 3, 42.0) + warning;
@@ -77,7 +77,7 @@ TEST(WrapText, TheWarningsOfARunFitEightyColumnsInBothLanguages) {
         EXPECT_GE(Lines(wrapped).size(), 4u) << wrapped;
         EXPECT_EQ(Words(wrapped), Words(text));
     }
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
 }
 
 // Careful rows as a long run gives them: several rounds, labelled CPUs, the
@@ -97,7 +97,7 @@ std::vector<console::PreciseRow> CarefulRows() {
 }
 
 TEST(PreciseText, RowsTooWideForTheWidthPutTheirQuantityOnALineOfItsOwn) {
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     const std::vector<console::PreciseRow> rows = CarefulRows();
     // Wide enough: one line a row, as the table always was.
     const std::vector<std::string> wide = Lines(console::PreciseText(rows, 21, true, 200));
@@ -138,7 +138,7 @@ TEST(PreciseText, RowsTooWideForTheWidthPutTheirQuantityOnALineOfItsOwn) {
 // figures break at their gaps too, so that no number is cut in two by the
 // terminal's own wrap; a line runs past the width only as one word.
 TEST(PreciseText, FiguresNarrowerThanTheirRowBreakAtSpacesOnly) {
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     console::Summary summary;
     for (double v : {7.134607, 33.296484}) summary.Add({CommandNamed("flops"), {"t", "v", ""}, {v}, 1});
     for (size_t width : {10u, 20u, 40u}) {
@@ -156,10 +156,10 @@ TEST(PreciseText, FiguresNarrowerThanTheirRowBreakAtSpacesOnly) {
 }
 
 TEST(PreciseText, RussianRowsFitTheWidthInCharacters) {
-    console::SetLanguage(console::Language::Russian);
+    console::SetLanguage(console::LanguageCalled("ru"));
     const std::string text = console::PreciseText(CarefulRows(), 21, true, 80);
     const std::string wide = console::PreciseText(CarefulRows(), 21, true, 200);
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     bool longerInBytes = false;
     for (const std::string& line : Lines(text)) {
         EXPECT_LE(console::TextWidth(line), 80u) << line;
@@ -171,7 +171,7 @@ TEST(PreciseText, RussianRowsFitTheWidthInCharacters) {
 }
 
 TEST(SummaryText, ATableWiderThanTheWidthKeepsItsColumnsUnderTheirHeadings) {
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     console::Summary summary;
     for (double v : {7.134607, 33.296484}) summary.Add({CommandNamed("flops"), {"t", "v", ""}, {v}, 1});
     for (double v : {0.0, 0.0643}) summary.Add({CommandNamed("or-compiled"), {"t", "a", "b", "c", ""}, {v, v, v}, 1});

@@ -193,7 +193,7 @@ TEST(PvmGuestOnTurin, InfoSaysBothViews) {
     const console::FeatureDifference d = console::CompareFeatures(info.features, info.system);
     EXPECT_EQ(std::count(d.systemOnly.begin(), d.systemOnly.end(), "tsc_deadline_timer"), 1);
 
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     const std::string english = console::InfoText(info);
     if (std::getenv("ZENTORIK_SHOW_INFO")) std::printf("%s", english.c_str());
     for (const char* line : {
@@ -208,14 +208,14 @@ TEST(PvmGuestOnTurin, InfoSaysBothViews) {
          })
         EXPECT_NE(english.find(line), std::string::npos) << line << "\n" << english;
 
-    console::SetLanguage(console::Language::Russian);
+    console::SetLanguage(console::LanguageCalled("ru"));
     const std::string russian = console::InfoText(info);
     if (std::getenv("ZENTORIK_SHOW_INFO")) std::printf("%s", russian.c_str());
     for (const char* line : {"система планирует: 1 корпус, 15 ядер, 1 поток на ядро\n",
                              "CPUID (leaf 1) описывает: 1 корпус, 1 ядро, 15 потоков на ядро\n",
                              "модель по системе: AMD EPYC\n"})
         EXPECT_NE(russian.find(line), std::string::npos) << line << "\n" << russian;
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
 }
 
 // Russian's three forms and English's two, by the one rule.
@@ -226,16 +226,16 @@ TEST(Plurals, FollowEachLanguagesRule) {
     } cases[] = {{0, 2, 1}, {1, 0, 0}, {2, 1, 1}, {4, 1, 1}, {5, 2, 1}, {11, 2, 1}, {12, 2, 1}, {14, 2, 1},
                  {21, 0, 1}, {22, 1, 1}, {25, 2, 1}, {101, 0, 1}, {111, 2, 1}, {112, 2, 1}, {1004, 1, 1}};
     for (const auto& c : cases) {
-        console::SetLanguage(console::Language::Russian);
+        console::SetLanguage(console::LanguageCalled("ru"));
         EXPECT_EQ(console::PluralForm(c.count), c.russian) << c.count;
-        console::SetLanguage(console::Language::English);
+        console::SetLanguage(console::LanguageCalled("en"));
         EXPECT_EQ(console::PluralForm(c.count), c.english) << c.count;
     }
-    console::SetLanguage(console::Language::Russian);
+    console::SetLanguage(console::LanguageCalled("ru"));
     EXPECT_EQ(console::Counted(21, "core", "cores"), "21 ядро");
     EXPECT_EQ(console::Counted(3, "core", "cores"), "3 ядра");
     EXPECT_EQ(console::Counted(13, "core", "cores"), "13 ядер");
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     EXPECT_EQ(console::Counted(1, "core", "cores"), "1 core");
     EXPECT_EQ(console::Counted(15, "core", "cores"), "15 cores");
 }
@@ -304,7 +304,7 @@ TEST(CoreTypes, FollowTheSystemWhereItSays) {
             if (type == console::CoreType::Performance) performance = list;
         EXPECT_EQ(performance, c.performance) << c.label;
         // A run's labels name the kind the topology joins, too.
-        console::SetLanguage(console::Language::English);
+        console::SetLanguage(console::LanguageCalled("en"));
         console::SetCoreTypesOfRun(cpus);
         const int first = c.performance.front();
         EXPECT_EQ(console::CpuLabel(first), "CPU " + std::to_string(first) + " (performance)") << c.label;

@@ -135,7 +135,7 @@ TEST(OptionTable, ADecimalIsTakenWithinItsBoundsAndNoFurther) {
         for (const Words& words : {Words{std::string(c.option) + "=" + c.value}, Words{c.option, c.value}})
             EXPECT_EQ(CompareError(words).empty(), c.taken) << words[0] << " " << c.value;
     // A missing value is a wrong one, shown as ''.
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     EXPECT_EQ(console::ParseCompareArguments({"a", "b", "--alpha"}).error,
               "zentorik: compare: option '--alpha' needs a level between 0 and 1, such as 0.05, not ''");
     // What is read lands where the comparison takes it.
@@ -148,7 +148,7 @@ TEST(OptionTable, ADecimalIsTakenWithinItsBoundsAndNoFurther) {
 }
 
 TEST(OptionTable, TheUnknownOptionMessageNamesEveryOptionOnce) {
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     for (const TableCase& t : kTables) {
         std::set<unsigned> places;
         for (const Option& option : *t.table) places.insert(option.listed);

@@ -230,15 +230,15 @@ TEST(PreciseText, RowsOfSeveralRoundsSayTheirRound) {
         {{1, 2, 10}, {"round  " + header, "    1  " + row, "    2  " + row, "   10  " + row}},
         {{2}, {"round  " + header, "    2  " + row}},
     };
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     for (const Case& c : cases) {
         std::vector<std::string> got = lines(console::PreciseText(rows(c.rounds), 21, true, 200));
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.end()), c.table) << c.rounds.size();
     }
-    console::SetLanguage(console::Language::Russian);
+    console::SetLanguage(console::LanguageCalled("ru"));
     const std::string russian = console::PreciseText(rows({1, 2}), 21, true, 200);
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     EXPECT_EQ(lines(russian).at(1).rfind("круг  величина", 0), 0u) << russian;
 }
 
@@ -315,8 +315,8 @@ TEST(CoreClockAnswer, TheSentenceCitesOneClockAndSaysWhereItComesFrom) {
         end.counterMHz = 2596.0;
         for (int cpu : c.cpus) end.coreClocks.push_back(clocks.On(cpu));
         for (bool english : {true, false}) {
-            console::SetLanguage(english ? console::Language::English : console::Language::Russian);
-            const std::string text = console::TextReporter(c.cpus.size() > 1, english, false, 1000)->End(end);
+            console::SetLanguage(english ? console::LanguageCalled("en") : console::LanguageCalled("ru"));
+            const std::string text = console::TextReporter(c.cpus.size() > 1, false, 1000)->End(end);
             const std::string sentence = text.substr(0, text.find('\n', 1) + 1);
             const std::string& clause = english ? c.english : c.russian;
             EXPECT_NE(sentence.find(english ? "(2596.0 MHz), " + clause : "(2596.0 МГц), " + clause),
@@ -329,7 +329,7 @@ TEST(CoreClockAnswer, TheSentenceCitesOneClockAndSaysWhereItComesFrom) {
             EXPECT_EQ(sentence[sentence.size() - 2], '.') << sentence;
         }
     }
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
 }
 
 // Under that sentence the main job's careful table leaves out the rows that
@@ -346,8 +346,8 @@ TEST(CoreClockAnswer, TheMainJobsTableLeavesTheCoreClockRowsToTheSentence) {
     for (const PreciseFigure& f : figures)
         careful.push_back({CommandNamed(f.beside == &kTaktLine || f.unit == std::string("ns") ? "takt" : "frequency"),
                            2596.0, f, 0, 1, 21});
-    for (console::Language language : {console::Language::English, console::Language::Russian}) {
-        console::SetLanguage(language);
+    for (const char* code : {"en", "ru"}) {
+        console::SetLanguage(console::LanguageCalled(code));
         const std::string counterRate = std::string("frequency: ") + console::Tr("counter rate over the measured interval");
         const std::string counterPeriod = std::string("takt: ") + console::Tr("counter period over the measured interval");
         const std::string coreClock = std::string("frequency: ") + console::Tr("core clock") + " ";
@@ -357,8 +357,7 @@ TEST(CoreClockAnswer, TheMainJobsTableLeavesTheCoreClockRowsToTheSentence) {
             end.facts.precise = 21;
             end.mainJob = mainJob;
             end.counterMHz = 2596.1;
-            const std::string text =
-                console::TextReporter(false, language == console::Language::English, false, 200)->End(end);
+            const std::string text = console::TextReporter(false, false, 200)->End(end);
             EXPECT_NE(text.find(counterRate), std::string::npos) << text;
             EXPECT_NE(text.find(counterPeriod), std::string::npos) << text;
             EXPECT_EQ(text.find(coreClock) != std::string::npos, !mainJob) << text;
@@ -366,13 +365,13 @@ TEST(CoreClockAnswer, TheMainJobsTableLeavesTheCoreClockRowsToTheSentence) {
             EXPECT_EQ(text.find("3263.4") != std::string::npos, !mainJob) << text;
         }
     }
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
 }
 
 // What each format makes of a run, in the order the run hands it over: the
 // opening, each block as it is taken, the end.
 TEST(Reporters, EachFormatWritesWhatItsReaderExpectsWhenItExpectsIt) {
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     console::MachineInfo info;
     info.cpu.vendor = "AuthenticAMD";
     const console::Block block = Takt(0.385);
@@ -396,7 +395,7 @@ TEST(Reporters, EachFormatWritesWhatItsReaderExpectsWhenItExpectsIt) {
     // Text: --info before the blocks only where it was asked for; the main
     // job's sentence on the two clocks opens the careful table, and neither
     // is written without careful rows; the summary closes the run.
-    auto text = [] { return console::TextReporter(false, true, false, 300); };
+    auto text = [] { return console::TextReporter(false, false, 300); };
     EXPECT_EQ(text()->Opening(info, "null", false, true), "");
     EXPECT_NE(text()->Opening(info, "null", true, false).find("AuthenticAMD"), std::string::npos);
     const std::string main = text()->End(end(careful, true));

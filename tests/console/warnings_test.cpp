@@ -31,7 +31,7 @@ TEST(ClampedReadings, TheFoldedStatementIsNotNamedWhileAnotherClampedLineIs) {
 // Other work on a CPU is spoken of only where the run measured there: a run
 // of identifiers bound to nothing stays on its CPU as long as it likes.
 TEST(CpuSharing, AStayThatMeasuredNothingIsNotWarnedOf) {
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     const console::CpuTime before{10.0, 1.0}, after{10.9, 1.1};  // 0.8 s of others' work in 1 s
     for (bool measured : {false, true}) {
         console::CpuSharing sharing;
@@ -61,7 +61,7 @@ TEST(CpuSharing, AStayThatMeasuredNothingIsNotWarnedOf) {
 // take the CPU at any priority, are warned of then. Without the raise, all
 // other work is.
 TEST(CpuSharing, WithThePriorityGrantedOnlyWorkThatTakesTheCpuFromALoopCounts) {
-    console::SetLanguage(console::Language::English);
+    console::SetLanguage(console::LanguageCalled("en"));
     struct Case {
         const char* what;
         bool granted;
