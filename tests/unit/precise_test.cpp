@@ -196,11 +196,14 @@ TEST(MeasurePrecise, OneScopeWithoutASettleSleepEachRunAskedWhetherItRanClean) {
     ASSERT_EQ(figures.size(), 2u);
     for (const PreciseFigure& f : figures) {
         EXPECT_EQ(f.runs, 3u);
-        // A run is left out only after kPairAttempts unsteady attempts.
+        // A run is left out only after kPairAttempts unsteady attempts, and
+        // a figure withheld only when most of its runs were: on a machine
+        // busy enough that a run rarely finishes within a time slice, both
+        // can happen, and the figure must then say so rather than read.
         if (unsteady < kPairAttempts) {
             EXPECT_EQ(f.cleanRuns, 3u);
         }
-        EXPECT_TRUE(std::isfinite(f.value)) << f.quantity;
+        EXPECT_EQ(std::isfinite(f.value), RanClean(f.runs, f.cleanRuns)) << f.quantity;
     }
     EXPECT_EQ(clocks.coreMHz.runs, kCoreClockRepeats);
     EXPECT_TRUE(RanClean(clocks.coreMHz));
