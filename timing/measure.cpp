@@ -1,0 +1,120 @@
+// Probing and timing an instruction's loops with the careful figures'
+// machinery: TimeLoopPair runs them between core-clock chains.
+#include "measure.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "coreclock.h"
+#include "harness.h"
+#include "jit.h"
+
+namespace timing {
+
+namespace {
+
+std::shared_ptr<uint8_t> NewData() {
+    auto* bytes = static_cast<uint8_t*>(::operator new(kDataBytes, std::align_val_t(4096)));
+    return std::shared_ptr<uint8_t>(bytes, [](uint8_t* p) { ::operator delete(p, std::align_val_t(4096)); });
+}
+
+struct Pair {
+    Loop few, many;
+};
+
+uint32_t RunPair(void* context, bool many) {
+    const Pair& pair = *static_cast<const Pair*>(context);
+    return many ? pair.many.Run() : pair.few.Run();
+}
+
+// One body's pair: built short, probed under the guard, the iterations
+// scaled so the many-copy loop lasts about `targetTicks`, then timed.
+bool TimeBody(InstructionTiming& t, const Body& body, uint32_t few, uint32_t many,
+              const TimingOptions& options, PairFigure& figure, uint32_t& iterations) {
+    std::memcpy(t.data.get(), t.plan.data.data(), kDataBytes);
+    Pair pair;
+    const uint32_t probe = 16;
+    if (!pair.many.Build(t.plan, body, many, probe) || !pair.few.Build(t.plan, body, few, probe)) {
+        t.fault = "no memory for code";
+        return false;
+    }
+    for (const Loop* loop : {&pair.many, &pair.few})
+        if (!platform::RunGuarded(loop->Guarded(), nullptr, t.fault)) return false;
+    uint32_t least = UINT32_MAX;
+    for (int i = 0; i < 5; ++i) least = std::min(least, pair.many.Run());
+    const double scaled = static_cast<double>(probe) * options.targetTicks / std::max<uint32_t>(least, 1);
+    iterations = static_cast<uint32_t>(std::clamp(scaled, 16.0, 4.0e6));
+    std::memcpy(t.data.get(), t.plan.data.data(), kDataBytes);
+    if (!pair.many.Build(t.plan, body, many, iterations) || !pair.few.Build(t.plan, body, few, iterations)) {
+        t.fault = "no memory for code";
+        return false;
+    }
+    const double instructions = static_cast<double>(many - few) * body.perUnit * iterations;
+    figure = TimeLoopPair({RunPair, &pair, instructions}, options.repeats);
+    return true;
+}
+
+}  // namespace
+
+InstructionTiming Prepare(const std::string& text, const RegisterValues& set, bool checkCpu) {
+    InstructionTiming t;
+    t.instruction = ReadInstruction(text, checkCpu);
+    if (t.instruction.refusal != Refusal::None) {
+        t.refusal = RefusalText(t.instruction);
+        return t;
+    }
+    t.data = NewData();
+    t.plan = MakePlan(t.instruction, set, reinterpret_cast<uint64_t>(t.data.get()));
+    if (!t.plan.error.empty()) t.refusal = "'" + t.instruction.text + "': " + t.plan.error;
+    return t;
+}
+
+double MeasureAll(std::vector<InstructionTiming>& timings, const TimingOptions& options) {
+    const SavedPriorities saved = RaisePriorities();
+    WarmCore();
+    const CounterMark first = MarkCounter();
+    for (InstructionTiming& t : timings) {
+        if (!t.refusal.empty()) continue;
+        const Plan& plan = t.plan;
+        if (plan.chain != ChainKind::None) {
+            t.latencyTimed = TimeBody(t, plan.latency, options.latencyFew, options.latencyMany, options,
+                                      t.latency, t.latencyIterations);
+            if (!t.fault.empty()) continue;
+            t.latencyClocks = t.latency.clocks.value;
+            t.latencyTicks = t.latency.ticks.value;
+            if (plan.chain == ChainKind::FlagsHelper) {
+                uint32_t helperIterations = 0;
+                if (TimeBody(t, plan.helper, options.latencyFew, options.latencyMany, options, t.helper,
+                             helperIterations)) {
+                    t.latencyClocks -= t.helper.clocks.value;
+                    t.latencyTicks -= t.helper.ticks.value;
+                }
+            }
+        }
+        if (!t.fault.empty()) continue;
+        t.throughputTimed = TimeBody(t, plan.throughput, options.groupsFew, options.groupsMany, options,
+                                     t.throughput, t.throughputIterations);
+    }
+    const CounterMark last = MarkCounter();
+    LeavePriorityScope(saved);
+    return CounterMHzBetween(first, last);
+}
+
+std::string ValuesText(const InstructionTiming& t) {
+    std::string text;
+    const uint64_t data = reinterpret_cast<uint64_t>(t.data.get());
+    for (const Access& a : t.instruction.accesses) {
+        auto v = t.plan.values.find(a.reg);
+        if (v == t.plan.values.end()) continue;
+        if (!text.empty()) text += ", ";
+        text += RegisterName(a.reg) + "=";
+        if (data && v->second >= data && v->second < data + kDataBytes)
+            text += "&data";  // an address into the loops' data
+        else
+            text += std::to_string(v->second);
+    }
+    return text;
+}
+
+}  // namespace timing
