@@ -57,6 +57,23 @@ bool TimeBody(InstructionTiming& t, const Body& body, uint32_t few, uint32_t man
 
 }  // namespace
 
+bool Probe(InstructionTiming& t) {
+    const Plan& plan = t.plan;
+    std::vector<const Body*> bodies{&plan.throughput};
+    if (plan.chain != ChainKind::None) bodies.push_back(&plan.latency);
+    if (plan.chain == ChainKind::FlagsHelper) bodies.push_back(&plan.helper);
+    for (const Body* body : bodies) {
+        std::memcpy(t.data.get(), plan.data.data(), kDataBytes);
+        Loop loop;
+        if (!loop.Build(plan, *body, 1, 2)) {
+            t.fault = "no memory for code";
+            return false;
+        }
+        if (!platform::RunGuarded(loop.Guarded(), nullptr, t.fault)) return false;
+    }
+    return true;
+}
+
 InstructionTiming Prepare(const std::string& text, const RegisterValues& set, bool checkCpu) {
     InstructionTiming t;
     t.instruction = ReadInstruction(text, checkCpu);

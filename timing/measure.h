@@ -17,7 +17,7 @@ namespace timing {
 struct TimingOptions {
     unsigned repeats = kDefaultPrecise;
     uint32_t latencyFew = 16, latencyMany = 80;  // copies of the chain
-    uint32_t groupsFew = 2, groupsMany = 10;     // groups of renamed copies
+    uint32_t groupsFew = 4, groupsMany = 20;     // groups of renamed copies: fewer under-read
     // The many-copy loop's length in counter ticks: long enough that the
     // reads' cost is nothing beside it, short enough that a slice or an
     // interrupt seldom falls into it (longer loops read medians biased up).
@@ -41,9 +41,13 @@ struct InstructionTiming {
 // will not be timed.
 InstructionTiming Prepare(const std::string& text, const RegisterValues& set, bool checkCpu = true);
 
-// Probes each prepared instruction once under a guard (a fault is reported,
-// nothing else of it runs), then times it, all in one priority scope on a
-// warm core. Gives the counter's rate over the whole, in MHz.
+// Runs each of a prepared instruction's loops once, short, under a guard:
+// false, with `fault` its name, where one faulted.
+bool Probe(InstructionTiming& timing);
+
+// Times each prepared instruction (probed again first, under the guard),
+// all in one priority scope on a warm core. Gives the counter's rate over
+// the whole, in MHz.
 double MeasureAll(std::vector<InstructionTiming>& timings, const TimingOptions& options);
 
 // The operand values a plan starts from, as "rcx=7, rdx=0".

@@ -1,0 +1,285 @@
+// zentorik time: instructions read, refused or planned before anything
+// runs, then probed and timed on one CPU in one priority scope, and each
+// one's figures told with the chain they stand on and the values it ran
+// with.
+#include "command.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "../../platform/console.h"
+#include "../i18n/language.h"
+#include "../run/runner.h"
+#include "measure.h"
+
+namespace console {
+
+namespace {
+
+struct TimeArguments {
+    std::vector<std::string> instructions;
+    timing::TimingOptions options;
+    int cpu = -1;
+    bool json = false, help = false;
+    std::string error;
+};
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+TimeArguments ParseTimeArguments(const std::vector<std::string>& words) {
+    TimeArguments args;
+    auto value = [&](size_t& i, const std::string& word, const std::string& name, std::string& out) {
+        if (word.rfind(name + "=", 0) == 0) {
+            out = word.substr(name.size() + 1);
+            return true;
+        }
+        if (word == name) {
+            if (i + 1 >= words.size()) {
+                args.error = Format(Tr("zentorik time: %s needs a value"), name.c_str());
+                return false;
+            }
+            out = words[++i];
+            return true;
+        }
+        return false;
+    };
+    bool ended = false;
+    for (size_t i = 0; i < words.size() && args.error.empty(); ++i) {
+        const std::string& word = words[i];
+        std::string v;
+        if (ended || word.empty() || word[0] != '-' || word == "-") {
+            args.instructions.push_back(word);
+        } else if (word == "--") {
+            ended = true;
+        } else if (word == "--help" || word == "-h") {
+            args.help = true;
+        } else if (word == "--json" || word == "--format=json") {
+            args.json = true;
+        } else if (word == "--format=text") {
+            args.json = false;
+        } else if (word.rfind("--lang", 0) == 0) {
+            if (word == "--lang") ++i;  // read before the rest
+        } else if (value(i, word, "--from", v)) {
+            std::ifstream file(v);
+            if (!file) {
+                args.error = Format(Tr("zentorik time: cannot read %s: %s"), v.c_str(), ErrorText(errno).c_str());
+                break;
+            }
+            std::string line;
+            while (std::getline(file, line)) {
+                const size_t hash = line.find('#');
+                if (hash != std::string::npos) line.erase(hash);
+                if (line.find_first_not_of(" \t\r") != std::string::npos) args.instructions.push_back(line);
+            }
+        } else if (value(i, word, "--set", v)) {
+            const size_t equals = v.find('=');
+            const ZydisRegister reg = equals == std::string::npos ? ZYDIS_REGISTER_NONE
+                                                                    : timing::RegisterNamed(v.substr(0, equals));
+            char* end = nullptr;
+            const std::string number = equals == std::string::npos ? "" : v.substr(equals + 1);
+            const unsigned long long n = std::strtoull(number.c_str(), &end, 0);
+            if (!reg || ZydisRegisterGetClass(reg) != ZYDIS_REGCLASS_GPR64 || number.empty() || *end) {
+                args.error = Format(Tr("zentorik time: --set wants a 64-bit register and a number, as rcx=7: %s"),
+                                    v.c_str());
+                break;
+            }
+            args.options.values[reg] = n;
+        } else if (value(i, word, "--cpu", v)) {
+            char* end = nullptr;
+            const long cpu = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || cpu < 0) {
+                args.error = Format(Tr("zentorik time: --cpu wants one CPU's number: %s"), v.c_str());
+                break;
+            }
+            args.cpu = static_cast<int>(cpu);
+        } else if (value(i, word, "--repeat", v)) {
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || n < 1 || n > 1000) {
+                args.error = Format(Tr("zentorik time: --repeat wants a number of runs from 1 to 1000: %s"), v.c_str());
+                break;
+            }
+            args.options.repeats = static_cast<unsigned>(n);
+        } else {
+            args.error = Format(Tr("zentorik time: unknown option %s"), word.c_str());
+        }
+    }
+    if (args.error.empty() && !args.help && args.instructions.empty())
+        args.error = Tr("zentorik time: name an instruction, as 'imul rax, rbx'");
+    return args;
+}
+
+std::string RefusalLine(const timing::InstructionTiming& t) {
+    const timing::Instruction& in = t.instruction;
+    const std::string text = Quoted(in.text);
+    const char* x = text.c_str();
+    const char* d = in.detail.c_str();
+    switch (in.refusal) {
+    case timing::Refusal::Syntax: return Format(Tr("%s: cannot read %s"), x, Quoted(in.detail).c_str());
+    case timing::Refusal::UnknownMnemonic: return Format(Tr("%s: unknown mnemonic %s"), x, Quoted(in.detail).c_str());
+    case timing::Refusal::NoEncoding: return Format(Tr("%s: the instruction has no encoding with these operands"), x);
+    case timing::Refusal::Privileged: return Format(Tr("%s: a privileged instruction, which user mode may not run"), x);
+    case timing::Refusal::ControlFlow: return Format(Tr("%s: changes the flow of control, which a loop cannot time"), x);
+    case timing::Refusal::SystemState:
+        return Format(Tr("%s: changes or asks the system's state, which is not timed"), x);
+    case timing::Refusal::StackPointer:
+        return Format(Tr("%s: changes the stack pointer, which the loop runs on"), x);
+    case timing::Refusal::X87: return Format(Tr("%s: x87 instructions are not timed yet"), x);
+    case timing::Refusal::MissingFeature: return Format(Tr("%s: this processor lacks %s (by CPUID)"), x, d);
+    case timing::Refusal::Unsupported: return Format(Tr("%s: the timing loops do not set up %s"), x, d);
+    case timing::Refusal::None: break;
+    }
+    return text + ": " + t.refusal;  // the plan's own reason
+}
+
+const char* ChainText(timing::ChainKind kind) {
+    switch (kind) {
+    case timing::ChainKind::Typed: return Tr("chained as written");
+    case timing::ChainKind::Source: return Tr("a source made the destination");
+    case timing::ChainKind::Address: return Tr("the address's base made the destination");
+    case timing::ChainKind::Cell: return Tr("a load through a cell that holds its own address");
+    case timing::ChainKind::FlagsHelper: return Tr("through the flags and adc, whose own chain is taken off");
+    case timing::ChainKind::None: return Tr("no chain from its result back to an input");
+    }
+    return "";
+}
+
+std::string Number(double value, int decimals) {
+    if (!std::isfinite(value)) return "-";
+    return Format("%.*f", decimals, value);
+}
+
+std::string FigureLine(const char* label, double clocks, double ticks, const PairFigure& f, double counterMHz) {
+    const Figure& c = f.clocks;
+    return Format(Tr("  %-11s %s clocks  %s ns  spread %s %%  %u of %u runs clean\n"), label,
+                  Number(clocks, 3).c_str(), Number(ticks * 1000.0 / counterMHz, 3).c_str(),
+                  Number(c.spreadPercent, 2).c_str(), c.cleanRuns, c.runs);
+}
+
+std::string TextOf(const timing::InstructionTiming& t, double counterMHz) {
+    std::string bytes;
+    for (size_t i = 0; i < t.instruction.length; ++i) bytes += Format(i ? " %02x" : "%02x", t.instruction.bytes[i]);
+    std::string out = t.instruction.text + "  (" + bytes + ")\n";
+    if (!t.fault.empty()) return out + Format(Tr("  faulted when probed: %s; not timed\n"), t.fault.c_str());
+    if (t.plan.chain == timing::ChainKind::None) {
+        out += Format(Tr("  %-11s not measured: %s\n"), Tr("latency"), ChainText(t.plan.chain));
+    } else {
+        out += FigureLine(Tr("latency"), t.latencyClocks, t.latencyTicks, t.latency, counterMHz);
+        out += Format(Tr("    chain: %s: %s\n"), ChainText(t.plan.chain), t.plan.latency.first.c_str());
+    }
+    out += FigureLine(Tr("throughput"), t.throughput.clocks.value, t.throughput.ticks.value, t.throughput, counterMHz);
+    out += Format(Tr("    %u copies with renamed destinations, from: %s\n"), t.plan.copies,
+                  t.plan.throughput.first.c_str());
+    const std::string values = timing::ValuesText(t);
+    if (!values.empty()) out += Format(Tr("    operand values: %s\n"), values.c_str());
+    if (!t.plan.vectors.empty()) out += Format("    %s\n", Tr("vector registers: 1.0 of their element type"));
+    return out;
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        if (ch == '"' || ch == '\\') out += '\\';
+        if (static_cast<unsigned char>(ch) < 0x20) {
+            out += Format("\\u%04x", ch);
+            continue;
+        }
+        out += ch;
+    }
+    return out + "\"";
+}
+
+std::string JsonNumber(double value) { return std::isfinite(value) ? Format("%.6g", value) : "null"; }
+
+std::string JsonFigure(double clocks, double ticks, const PairFigure& f, double counterMHz) {
+    return Format("{\"clocks\":%s,\"ns\":%s,\"spread_percent\":%s,\"runs\":%u,\"clean_runs\":%u}",
+                  JsonNumber(clocks).c_str(), JsonNumber(ticks * 1000.0 / counterMHz).c_str(),
+                  JsonNumber(f.clocks.spreadPercent).c_str(), f.clocks.runs, f.clocks.cleanRuns);
+}
+
+std::string JsonOf(const timing::InstructionTiming& t, double counterMHz, int cpu) {
+    std::string out = "{\"type\":\"instruction_timing\",\"instruction\":" + JsonString(t.instruction.text) +
+                      Format(",\"cpu\":%d", cpu);
+    if (!t.fault.empty()) return out + ",\"fault\":" + JsonString(t.fault) + "}";
+    out += ",\"chain\":" + JsonString(timing::ChainKindName(t.plan.chain));
+    if (t.plan.chain != timing::ChainKind::None)
+        out += ",\"latency\":" + JsonFigure(t.latencyClocks, t.latencyTicks, t.latency, counterMHz);
+    out += ",\"throughput\":" +
+           JsonFigure(t.throughput.clocks.value, t.throughput.ticks.value, t.throughput, counterMHz);
+    out += ",\"values\":" + JsonString(timing::ValuesText(t));
+    return out + Format(",\"counter_mhz\":%s}", JsonNumber(counterMHz).c_str());
+}
+
+std::string HelpText() {
+    return Tr("Usage: zentorik time [OPTION]... 'INSTRUCTION'...\n"
+              "The latency and reciprocal throughput of each instruction, in Intel syntax,\n"
+              "in core clocks and ns, each the median of careful runs with its spread.\n"
+              "\n"
+              "  --from FILE        instructions from FILE, one a line (# begins a comment)\n"
+              "  --set REG=VALUE    start a 64-bit register at VALUE (rcx=7)\n"
+              "  --cpu N            run on CPU N (default: the CPU this starts on)\n"
+              "  --repeat N         runs of each pair (default 21)\n"
+              "  --json             one JSON record per instruction\n"
+              "  --help             this text\n"
+              "\n"
+              "Refused, one line each, nothing run, status 2: an unknown mnemonic, operands\n"
+              "with no encoding, privileged, control-flow and system instructions, those\n"
+              "that change the stack pointer, x87, and features this processor lacks.\n");
+}
+
+}  // namespace
+
+int RunTime(const std::vector<std::string>& words) {
+    const size_t start = TimeStart(words);
+    const std::vector<std::string> rest(words.begin() + static_cast<long>(start) + 1, words.end());
+    TimeArguments args = ParseTimeArguments(rest);
+    if (!args.error.empty()) {
+        WriteErr(args.error + "\n" + Tr("Try 'zentorik time --help'.") + "\n");
+        return 2;
+    }
+    if (args.help) return WriteResults(HelpText()) ? 0 : 1;
+
+    // Every instruction read and planned before any runs.
+    std::vector<timing::InstructionTiming> timings;
+    bool refused = false;
+    for (const std::string& text : args.instructions) {
+        timings.push_back(timing::Prepare(text, args.options.values));
+        if (!timings.back().refusal.empty()) {
+            WriteErr(RefusalLine(timings.back()) + "\n");
+            refused = true;
+        }
+    }
+    if (refused) return 2;
+
+    const int cpu = args.cpu >= 0 ? args.cpu : CurrentCpu();
+    if (cpu < 0 || !PinTo(cpu)) {
+        WriteErr(Format(Tr("zentorik time: cannot run on CPU %d: %s"), cpu, ErrorText(errno).c_str()) + "\n");
+        return 2;
+    }
+    // Each one's loops run once under the guard: a fault is told, and
+    // nothing is timed.
+    for (timing::InstructionTiming& t : timings)
+        if (!timing::Probe(t)) {
+            WriteErr(Format(Tr("%s: faulted when probed: %s"), Quoted(t.instruction.text).c_str(), t.fault.c_str()) +
+                     "\n");
+            refused = true;
+        }
+    if (refused) return 2;
+    const double counterMHz = timing::MeasureAll(timings, args.options);
+    std::string out;
+    bool faulted = false;
+    for (const timing::InstructionTiming& t : timings) {
+        out += args.json ? JsonOf(t, counterMHz, cpu) + "\n" : TextOf(t, counterMHz);
+        faulted = faulted || !t.fault.empty();
+        if (!t.fault.empty()) WriteErr(Format(Tr("%s: faulted when probed: %s"), Quoted(t.instruction.text).c_str(),
+                                              t.fault.c_str()) + "\n");
+    }
+    if (!args.json) out += Format(Tr("CPU %d, counter %s MHz\n"), cpu, Number(counterMHz, 1).c_str());
+    if (!WriteResults(out)) return 1;
+    return faulted ? 1 : 0;
+}
+
+}  // namespace console
