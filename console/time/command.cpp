@@ -152,9 +152,18 @@ std::string Number(double value, int decimals) {
     return Format("%.*f", decimals, value);
 }
 
+// A label padded to `width` characters, not bytes: Russian's take two each.
+std::string Padded(const char* label, size_t width) {
+    std::string text = label;
+    size_t characters = 0;
+    for (unsigned char ch : text) characters += (ch & 0xC0) != 0x80;
+    if (characters < width) text.append(width - characters, ' ');
+    return text;
+}
+
 std::string FigureLine(const char* label, double clocks, double ticks, const PairFigure& f, double counterMHz) {
     const Figure& c = f.clocks;
-    return Format(Tr("  %-11s %s clocks  %s ns  spread %s %%  %u of %u runs clean\n"), label,
+    return Format(Tr("  %-11s %s clocks  %s ns  spread %s %%  %u of %u runs clean\n"), Padded(label, 11).c_str(),
                   Number(clocks, 3).c_str(), Number(ticks * 1000.0 / counterMHz, 3).c_str(),
                   Number(c.spreadPercent, 2).c_str(), c.cleanRuns, c.runs);
 }
@@ -165,7 +174,7 @@ std::string TextOf(const timing::InstructionTiming& t, double counterMHz) {
     std::string out = t.instruction.text + "  (" + bytes + ")\n";
     if (!t.fault.empty()) return out + Format(Tr("  faulted when probed: %s; not timed\n"), t.fault.c_str());
     if (t.plan.chain == timing::ChainKind::None) {
-        out += Format(Tr("  %-11s not measured: %s\n"), Tr("latency"), ChainText(t.plan.chain));
+        out += Format(Tr("  %-11s not measured: %s\n"), Padded(Tr("latency"), 11).c_str(), ChainText(t.plan.chain));
     } else {
         out += FigureLine(Tr("latency"), t.latencyClocks, t.latencyTicks, t.latency, counterMHz);
         out += Format(Tr("    chain: %s: %s\n"), ChainText(t.plan.chain), t.plan.latency.first.c_str());
