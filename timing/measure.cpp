@@ -87,32 +87,34 @@ InstructionTiming Prepare(const std::string& text, const RegisterValues& set, bo
     return t;
 }
 
+void TimeOne(InstructionTiming& t, const TimingOptions& options) {
+    if (!t.refusal.empty()) return;
+    const Plan& plan = t.plan;
+    if (plan.chain != ChainKind::None) {
+        t.latencyTimed = TimeBody(t, plan.latency, options.latencyFew, options.latencyMany, options, t.latency,
+                                  t.latencyIterations);
+        if (!t.fault.empty()) return;
+        t.latencyClocks = t.latency.clocks.value;
+        t.latencyTicks = t.latency.ticks.value;
+        if (plan.chain == ChainKind::FlagsHelper) {
+            uint32_t helperIterations = 0;
+            if (TimeBody(t, plan.helper, options.latencyFew, options.latencyMany, options, t.helper,
+                         helperIterations)) {
+                t.latencyClocks -= t.helper.clocks.value;
+                t.latencyTicks -= t.helper.ticks.value;
+            }
+        }
+    }
+    if (!t.fault.empty()) return;
+    t.throughputTimed = TimeBody(t, plan.throughput, options.groupsFew, options.groupsMany, options, t.throughput,
+                                 t.throughputIterations);
+}
+
 double MeasureAll(std::vector<InstructionTiming>& timings, const TimingOptions& options) {
     const SavedPriorities saved = RaisePriorities();
     WarmCore();
     const CounterMark first = MarkCounter();
-    for (InstructionTiming& t : timings) {
-        if (!t.refusal.empty()) continue;
-        const Plan& plan = t.plan;
-        if (plan.chain != ChainKind::None) {
-            t.latencyTimed = TimeBody(t, plan.latency, options.latencyFew, options.latencyMany, options,
-                                      t.latency, t.latencyIterations);
-            if (!t.fault.empty()) continue;
-            t.latencyClocks = t.latency.clocks.value;
-            t.latencyTicks = t.latency.ticks.value;
-            if (plan.chain == ChainKind::FlagsHelper) {
-                uint32_t helperIterations = 0;
-                if (TimeBody(t, plan.helper, options.latencyFew, options.latencyMany, options, t.helper,
-                             helperIterations)) {
-                    t.latencyClocks -= t.helper.clocks.value;
-                    t.latencyTicks -= t.helper.ticks.value;
-                }
-            }
-        }
-        if (!t.fault.empty()) continue;
-        t.throughputTimed = TimeBody(t, plan.throughput, options.groupsFew, options.groupsMany, options,
-                                     t.throughput, t.throughputIterations);
-    }
+    for (InstructionTiming& t : timings) TimeOne(t, options);
     const CounterMark last = MarkCounter();
     LeavePriorityScope(saved);
     return CounterMHzBetween(first, last);

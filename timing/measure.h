@@ -45,6 +45,10 @@ InstructionTiming Prepare(const std::string& text, const RegisterValues& set, bo
 // false, with `fault` its name, where one faulted.
 bool Probe(InstructionTiming& timing);
 
+// Times one prepared instruction on a core the caller holds warm in a
+// priority scope.
+void TimeOne(InstructionTiming& timing, const TimingOptions& options);
+
 // Times each prepared instruction (probed again first, under the guard),
 // all in one priority scope on a warm core. Gives the counter's rate over
 // the whole, in MHz.
