@@ -126,12 +126,12 @@ static_assert(kFrame % 16 == 8, "eight pushes and the frame keep the stack align
 
 const char* ChainKindName(ChainKind kind) {
     switch (kind) {
-    case ChainKind::Typed: return "as written";
-    case ChainKind::Source: return "a source made the destination";
-    case ChainKind::Address: return "the address's base made the destination";
-    case ChainKind::Cell: return "a load through a cell holding its own address";
-    case ChainKind::FlagsHelper: return "through adc's flags, its own chain taken off";
-    case ChainKind::None: return "no chain";
+    case ChainKind::Typed: return "typed";
+    case ChainKind::Source: return "source";
+    case ChainKind::Address: return "address";
+    case ChainKind::Cell: return "cell";
+    case ChainKind::FlagsHelper: return "flags";
+    case ChainKind::None: return "none";
     }
     return "";
 }

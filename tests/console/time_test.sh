@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# zentorik time from the outside: each refusal one line on standard error,
+# nothing on standard output, status 2 and nothing run, even beside an
+# instruction that would have been timed; a fault when probed the same;
+# a timed instruction's two figures, in text and as a JSON record.
+#   time_test.sh ZENTORIK
+set -u
+zentorik=$1
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+refused() {  # refused WHAT-THE-LINE-SAYS ARGUMENT...
+  local says=$1
+  shift
+  LC_ALL=C "$zentorik" --lang en time "$@" >"$scratch/out" 2>"$scratch/err"
+  local status=$?
+  [ $status -eq 2 ] || fail "time $*: status $status, not 2"
+  [ ! -s "$scratch/out" ] || fail "time $*: wrote $(head -c 200 "$scratch/out")"
+  [ "$(wc -l <"$scratch/err")" -eq 1 ] || fail "time $*: not one line: $(cat "$scratch/err")"
+  grep -q -- "$says" "$scratch/err" || fail "time $*: '$(cat "$scratch/err")' does not say '$says'"
+}
+
+refused "unknown mnemonic 'frobnicate'" 'frobnicate rax'
+refused "no encoding" 'add rax, xmm0'
+refused "privileged" 'hlt'
+refused "privileged" 'rdmsr'
+refused "flow of control" 'jmp rax'
+refused "system's state" 'syscall'
+refused "stack pointer" 'push rax'
+refused "x87" 'fadd st0, st1'
+refused "faulted when probed: illegal instruction" 'ud2'
+refused "faulted when probed: general protection" 'movaps xmm0, [rax+1]'
+refused "faulted when probed: division error" --set rcx=0 'div ecx'
+# Nothing runs where one of several is refused: the good one is not timed.
+refused "privileged" 'add rax, rbx' 'hlt'
+# A wrong command line: its line and the hint to --help, as the program's own.
+wrong() {  # wrong WHAT-THE-LINE-SAYS ARGUMENT...
+  local says=$1
+  shift
+  LC_ALL=C "$zentorik" --lang en time "$@" >"$scratch/out" 2>"$scratch/err"
+  local status=$?
+  [ $status -eq 2 ] || fail "time $*: status $status, not 2"
+  [ ! -s "$scratch/out" ] || fail "time $*: wrote $(head -c 200 "$scratch/out")"
+  head -1 "$scratch/err" | grep -q -- "$says" || fail "time $*: '$(cat "$scratch/err")' does not say '$says'"
+  grep -q -- "time --help" "$scratch/err" || fail "time $*: no hint to --help"
+}
+wrong "--set wants" --set xmm0=1 'add rax, rbx'
+wrong "--set wants" --set rcx=seven 'div ecx'
+wrong "unknown option" --bogus 'add rax, rbx'
+wrong "--repeat wants" --repeat 0 'add rax, rbx'
+wrong "name an instruction" --repeat 3
+
+# A file of lines, comments and blank lines skipped.
+printf '# two instructions\n\nadd rax, rbx   # the chain\nhlt\n' >"$scratch/list"
+refused "'hlt'" --from "$scratch/list"
+
+LC_ALL=C "$zentorik" --lang en time --help >"$scratch/out" 2>&1 || fail "time --help: status $?"
+grep -q -- "--set REG=VALUE" "$scratch/out" || fail "time --help does not name --set"
+
+LC_ALL=C "$zentorik" --lang en time --repeat 3 --set rbx=5 'add rax, rbx' >"$scratch/out" 2>"$scratch/err" ||
+  fail "time 'add rax, rbx': status $? ($(cat "$scratch/err"))"
+grep -q '^  latency .* clocks .* ns' "$scratch/out" || fail "no latency line: $(cat "$scratch/out")"
+grep -q '^  throughput .* clocks .* ns' "$scratch/out" || fail "no throughput line: $(cat "$scratch/out")"
+grep -q 'operand values: rax=7, rbx=5' "$scratch/out" || fail "values not told: $(cat "$scratch/out")"
+
+LC_ALL=C "$zentorik" time --json --repeat 3 'popcnt rax, rbx' >"$scratch/out" 2>"$scratch/err" ||
+  fail "time --json: status $? ($(cat "$scratch/err"))"
+/usr/bin/python3 - "$scratch/out" <<'PY' || fail "time --json: $(cat "$scratch/out")"
+import json, sys
+records = [json.loads(line) for line in open(sys.argv[1])]
+assert len(records) == 1, records
+r = records[0]
+assert r["type"] == "instruction_timing" and r["instruction"] == "popcnt rax, rbx", r
+assert r["chain"] == "source" and r["latency"]["runs"] == 3, r
+assert r["throughput"]["clocks"] is None or r["throughput"]["clocks"] > 0, r
+PY
+
+[ $failures -eq 0 ] && echo "time: all cases pass"
+exit $((failures > 0))
