@@ -310,6 +310,16 @@ Plan MakePlan(const Instruction& in, const RegisterValues& set, uint64_t dataAdd
     taken.insert(plan.counter);
     taken.insert(ZYDIS_REGISTER_RSP);
     const bool evex = in.decoded.encoding == ZYDIS_INSTRUCTION_ENCODING_EVEX;
+    // Flags it reads and writes chain every copy to the one before: a zero
+    // idiom on a register of its own writes them anew before each copy.
+    ZydisRegister flagsBreaker = ZYDIS_REGISTER_NONE;
+    if (in.flagsRead & in.flagsWritten)
+        for (ZydisRegister r : kGprs)
+            if (!taken.count(r)) {
+                flagsBreaker = r;
+                taken.insert(r);
+                break;
+            }
     std::vector<std::vector<ZydisRegister>> pools(written.size());
     for (size_t w = 0; w < written.size(); ++w) {
         const ZydisRegister whole = Enclosing(request.operands[written[w]].reg.value);
@@ -332,14 +342,6 @@ Plan MakePlan(const Instruction& in, const RegisterValues& set, uint64_t dataAdd
         // Split what is left between several destinations.
         if (written.size() > 1 && pools[w].size() > 12 / written.size() + 1) pools[w].resize(12 / written.size() + 1);
     }
-    ZydisRegister flagsBreaker = ZYDIS_REGISTER_NONE;
-    if (in.flagsRead & in.flagsWritten)
-        for (ZydisRegister r : kGprs)
-            if (!taken.count(r)) {
-                flagsBreaker = r;
-                taken.insert(r);
-                break;
-            }
     plan.copies = 12;
     Body& group = plan.throughput;
     group.perUnit = plan.copies;
