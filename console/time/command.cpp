@@ -9,9 +9,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 #include "../../platform/console.h"
 #include "../i18n/language.h"
+#include "../machine/info.h"
+#include "../output/json.h"
+#include "../output/json_text.h"
+#include "../output/reporter.h"
 #include "../run/runner.h"
 #include "measure.h"
 
@@ -188,38 +193,40 @@ std::string TextOf(const timing::InstructionTiming& t, double counterMHz) {
     return out;
 }
 
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (char ch : text) {
-        if (ch == '"' || ch == '\\') out += '\\';
-        if (static_cast<unsigned char>(ch) < 0x20) {
-            out += Format("\\u%04x", ch);
-            continue;
-        }
-        out += ch;
-    }
-    return out + "\"";
-}
-
-std::string JsonNumber(double value) { return std::isfinite(value) ? Format("%.6g", value) : "null"; }
-
 std::string JsonFigure(double clocks, double ticks, const PairFigure& f, double counterMHz) {
-    return Format("{\"clocks\":%s,\"ns\":%s,\"spread_percent\":%s,\"runs\":%u,\"clean_runs\":%u}",
-                  JsonNumber(clocks).c_str(), JsonNumber(ticks * 1000.0 / counterMHz).c_str(),
-                  JsonNumber(f.clocks.spreadPercent).c_str(), f.clocks.runs, f.clocks.cleanRuns);
+    return "{\"clocks\":" + JsonNumber(clocks) + ",\"ns\":" + JsonNumber(ticks * 1000.0 / counterMHz) +
+           ",\"spread_percent\":" + JsonNumber(f.clocks.spreadPercent) + Format(",\"runs\":%u,\"clean_runs\":%u", f.clocks.runs, f.clocks.cleanRuns);
 }
 
-std::string JsonOf(const timing::InstructionTiming& t, double counterMHz, int cpu) {
-    std::string out = "{\"type\":\"instruction_timing\",\"instruction\":" + JsonString(t.instruction.text) +
-                      Format(",\"cpu\":%d", cpu);
-    if (!t.fault.empty()) return out + ",\"fault\":" + JsonString(t.fault) + "}";
-    out += ",\"chain\":" + JsonString(timing::ChainKindName(t.plan.chain));
-    if (t.plan.chain != timing::ChainKind::None)
-        out += ",\"latency\":" + JsonFigure(t.latencyClocks, t.latencyTicks, t.latency, counterMHz);
+// One instruction's record: its figures in core clocks and ns, the chains
+// they stand on and the values it ran with.
+std::string JsonOf(const timing::InstructionTiming& t, double counterMHz, int cpu, unsigned k) {
+    std::string bytes;
+    for (size_t i = 0; i < t.instruction.length; ++i) bytes += Format(i ? " %02x" : "%02x", t.instruction.bytes[i]);
+    std::string out = "{\"type\":\"instruction\"" + JsonRoundAndCpu(1, cpu) +
+                      ",\"instruction\":" + JsonString(t.instruction.text) + ",\"bytes\":" + JsonString(bytes) +
+                      ",\"isa_set\":" + JsonString(t.instruction.isaSet) + Format(",\"k\":%u", k);
+    const uint64_t data = reinterpret_cast<uint64_t>(t.data.get());
+    std::string values;
+    for (const timing::Access& a : t.instruction.accesses) {
+        auto v = t.plan.values.find(a.reg);
+        if (v == t.plan.values.end()) continue;
+        values += (values.empty() ? "" : ",") + JsonString(timing::RegisterName(a.reg)) + ":";
+        const bool address = data && v->second >= data && v->second < data + timing::kDataBytes;
+        values += address ? "\"data\"" : Format("%" PRIu64, v->second);
+    }
+    out += ",\"values\":{" + values + "}";
+    if (t.plan.chain == timing::ChainKind::None) {
+        out += ",\"latency\":null";
+    } else {
+        out += ",\"latency\":" + JsonFigure(t.latencyClocks, t.latencyTicks, t.latency, counterMHz) +
+               ",\"chain\":" + JsonString(timing::ChainKindName(t.plan.chain)) +
+               ",\"chained\":" + JsonString(t.plan.latency.first) + "}";
+    }
     out += ",\"throughput\":" +
-           JsonFigure(t.throughput.clocks.value, t.throughput.ticks.value, t.throughput, counterMHz);
-    out += ",\"values\":" + JsonString(timing::ValuesText(t));
-    return out + Format(",\"counter_mhz\":%s}", JsonNumber(counterMHz).c_str());
+           JsonFigure(t.throughput.clocks.value, t.throughput.ticks.value, t.throughput, counterMHz) +
+           Format(",\"copies\":%u", t.plan.copies) + ",\"from\":" + JsonString(t.plan.throughput.first) + "}";
+    return out + ",\"counter_mhz\":" + JsonNumber(counterMHz) + "}";
 }
 
 std::string HelpText() {
@@ -277,18 +284,31 @@ int RunTime(const std::vector<std::string>& words) {
             refused = true;
         }
     if (refused) return 2;
-    const double counterMHz = timing::MeasureAll(timings, args.options);
+    // JSON opens with the context record (the machine, the CPU, K) and
+    // closes with the end record, as a run of the program's own does, so
+    // that zentorik compare reads two runs of it.
     std::string out;
-    bool faulted = false;
-    for (const timing::InstructionTiming& t : timings) {
-        out += args.json ? JsonOf(t, counterMHz, cpu) + "\n" : TextOf(t, counterMHz);
-        faulted = faulted || !t.fault.empty();
-        if (!t.fault.empty()) WriteErr(Format(Tr("%s: faulted when probed: %s"), Quoted(t.instruction.text).c_str(),
-                                              t.fault.c_str()) + "\n");
+    RunFacts facts;
+    facts.precise = args.options.repeats;
+    const std::unique_ptr<Reporter> json = JsonReporter();
+    if (args.json) {
+        const MachineInfo info = GatherInfo({cpu});
+        out = json->Opening(info, RunJson({}, 1, {cpu}, args.options.repeats, false), false, true);
     }
-    if (!args.json) out += Format(Tr("CPU %d, counter %s MHz\n"), cpu, Number(counterMHz, 1).c_str());
+    const double started = WallClockSeconds();
+    const double counterMHz = timing::MeasureAll(timings, args.options);
+    for (const timing::InstructionTiming& t : timings)
+        out += args.json ? JsonOf(t, counterMHz, cpu, args.options.repeats) + "\n" : TextOf(t, counterMHz);
+    if (args.json) {
+        facts.endedAt = WallClockSeconds();
+        facts.seconds = facts.endedAt - started;
+        const std::vector<PreciseRow> none;
+        out += json->End(RunEnd{none, nullptr, facts});
+    } else {
+        out += Format(Tr("CPU %d, counter %s MHz\n"), cpu, Number(counterMHz, 1).c_str());
+    }
     if (!WriteResults(out)) return 1;
-    return faulted ? 1 : 0;
+    return 0;
 }
 
 }  // namespace console

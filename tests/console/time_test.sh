@@ -3,9 +3,10 @@
 # nothing on standard output, status 2 and nothing run, even beside an
 # instruction that would have been timed; a fault when probed the same;
 # a timed instruction's two figures, in text and as a JSON record.
-#   time_test.sh ZENTORIK
+#   time_test.sh ZENTORIK SCHEMA
 set -u
 zentorik=$1
+schema=$2
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 scratch=$(mktemp -d)
@@ -65,17 +66,33 @@ grep -q '^  latency .* clocks .* ns' "$scratch/out" || fail "no latency line: $(
 grep -q '^  throughput .* clocks .* ns' "$scratch/out" || fail "no throughput line: $(cat "$scratch/out")"
 grep -q 'operand values: rax=7, rbx=5' "$scratch/out" || fail "values not told: $(cat "$scratch/out")"
 
-LC_ALL=C "$zentorik" time --json --repeat 3 'popcnt rax, rbx' >"$scratch/out" 2>"$scratch/err" ||
-  fail "time --json: status $? ($(cat "$scratch/err"))"
-/usr/bin/python3 - "$scratch/out" <<'PY' || fail "time --json: $(cat "$scratch/out")"
+# JSON: the context record, one record per instruction, the end record, each
+# valid by the records' schema; two runs read back by zentorik compare.
+for side in before after; do
+  LC_ALL=C "$zentorik" time --json --repeat 3 'popcnt rax, rbx' 'mov [rbx], rax' >"$scratch/$side.jsonl" 2>"$scratch/err" ||
+    fail "time --json: status $? ($(cat "$scratch/err"))"
+done
+/usr/bin/python3 - "$scratch/before.jsonl" "$schema" <<'PY' || fail "time --json: $(cat "$scratch/before.jsonl")"
 import json, sys
+import jsonschema
 records = [json.loads(line) for line in open(sys.argv[1])]
-assert len(records) == 1, records
-r = records[0]
-assert r["type"] == "instruction_timing" and r["instruction"] == "popcnt rax, rbx", r
-assert r["chain"] == "source" and r["latency"]["runs"] == 3, r
-assert r["throughput"]["clocks"] is None or r["throughput"]["clocks"] > 0, r
+validator = jsonschema.Draft202012Validator(json.load(open(sys.argv[2])))
+for r in records:
+    validator.validate(r)
+assert [r["type"] for r in records] == ["context", "instruction", "instruction", "end"], records
+popcnt, store = records[1], records[2]
+assert popcnt["instruction"] == "popcnt rax, rbx" and popcnt["bytes"] == "f3 48 0f b8 c3", popcnt
+assert popcnt["latency"]["chain"] == "source" and popcnt["latency"]["runs"] == 3, popcnt
+assert popcnt["values"] == {"rax": 7, "rbx": 7}, popcnt
+assert store["latency"] is None and store["values"]["rbx"] == "data", store
+assert records[0]["run"]["precise"] == 3 and records[-1]["complete"] is True, records
 PY
+LC_ALL=C "$zentorik" --lang en compare "$scratch/before.jsonl" "$scratch/after.jsonl" >"$scratch/out" 2>"$scratch/err"
+[ $? -le 1 ] || fail "compare of two time runs: $(cat "$scratch/err")"
+for figure in "time: popcnt rax, rbx latency" "time: popcnt rax, rbx throughput" "time: mov \[rbx\], rax throughput"; do
+  grep -q "$figure" "$scratch/out" || fail "compare does not show '$figure': $(cat "$scratch/out")"
+done
+! grep -q "mov \[rbx\], rax latency" "$scratch/out" || fail "compare shows a latency never measured"
 
 [ $failures -eq 0 ] && echo "time: all cases pass"
 exit $((failures > 0))
