@@ -19,13 +19,33 @@ std::shared_ptr<uint8_t> NewData() {
     return std::shared_ptr<uint8_t>(bytes, [](uint8_t* p) { ::operator delete(p, std::align_val_t(4096)); });
 }
 
+// Every run of a loop is guarded, not only the probe: a value-dependent
+// instruction can fault after the probe's few iterations (a signed
+// division whose quotient, fed back, overflows), and that must end in an
+// answer, not the program. The guard's calls lie outside the loop's two
+// counter reads.
 struct Pair {
     Loop few, many;
+    std::string fault;
 };
 
+struct GuardedRun {
+    const Loop* loop;
+    uint32_t ticks;
+};
+
+void RunOnce(void* argument) {
+    auto* run = static_cast<GuardedRun*>(argument);
+    run->ticks = run->loop->Run();
+}
+
 uint32_t RunPair(void* context, bool many) {
-    const Pair& pair = *static_cast<const Pair*>(context);
-    return many ? pair.many.Run() : pair.few.Run();
+    Pair& pair = *static_cast<Pair*>(context);
+    GuardedRun run{many ? &pair.many : &pair.few, 0};
+    if (!pair.fault.empty()) return 0;
+    std::string fault;
+    if (!platform::RunGuarded(RunOnce, &run, fault)) pair.fault = fault;
+    return run.ticks;
 }
 
 // One body's pair: built short, probed under the guard, the iterations
@@ -52,6 +72,11 @@ bool TimeBody(InstructionTiming& t, const Body& body, uint32_t few, uint32_t man
     }
     const double instructions = static_cast<double>(many - few) * body.perUnit * iterations;
     figure = TimeLoopPair({RunPair, &pair, instructions}, options.repeats);
+    if (!pair.fault.empty()) {
+        t.fault = pair.fault;
+        figure = PairFigure{{NAN, NAN, NAN}, {NAN, NAN, NAN}};
+        return false;
+    }
     return true;
 }
 

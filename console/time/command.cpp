@@ -177,7 +177,7 @@ std::string TextOf(const timing::InstructionTiming& t, double counterMHz) {
     std::string bytes;
     for (size_t i = 0; i < t.instruction.length; ++i) bytes += Format(i ? " %02x" : "%02x", t.instruction.bytes[i]);
     std::string out = t.instruction.text + "  (" + bytes + ")\n";
-    if (!t.fault.empty()) return out + Format(Tr("  faulted when probed: %s; not timed\n"), t.fault.c_str());
+    if (!t.fault.empty()) return out + Format(Tr("  faulted while timed: %s; not timed\n"), t.fault.c_str());
     if (t.plan.chain == timing::ChainKind::None) {
         out += Format(Tr("  %-11s not measured: %s\n"), Padded(Tr("latency"), 11).c_str(), ChainText(t.plan.chain));
     } else {
@@ -216,6 +216,9 @@ std::string JsonOf(const timing::InstructionTiming& t, double counterMHz, int cp
         values += address ? "\"data\"" : Format("%" PRIu64, v->second);
     }
     out += ",\"values\":{" + values + "}";
+    if (!t.fault.empty())
+        return out + ",\"fault\":" + JsonString(t.fault) + ",\"latency\":null,\"throughput\":null,\"counter_mhz\":" +
+               JsonNumber(counterMHz) + "}";
     if (t.plan.chain == timing::ChainKind::None) {
         out += ",\"latency\":null";
     } else {
@@ -297,8 +300,17 @@ int RunTime(const std::vector<std::string>& words) {
     }
     const double started = WallClockSeconds();
     const double counterMHz = timing::MeasureAll(timings, args.options);
-    for (const timing::InstructionTiming& t : timings)
+    bool faulted = false;
+    for (const timing::InstructionTiming& t : timings) {
         out += args.json ? JsonOf(t, counterMHz, cpu, args.options.repeats) + "\n" : TextOf(t, counterMHz);
+        if (t.fault.empty()) continue;
+        // Past the probe: a value-dependent one whose values, fed back,
+        // came to fault (a signed quotient that overflows).
+        WriteErr(Format(Tr("%s: faulted while timed: %s; --set other values"), Quoted(t.instruction.text).c_str(),
+                        t.fault.c_str()) +
+                 "\n");
+        faulted = true;
+    }
     if (args.json) {
         facts.endedAt = WallClockSeconds();
         facts.seconds = facts.endedAt - started;
@@ -308,7 +320,7 @@ int RunTime(const std::vector<std::string>& words) {
         out += Format(Tr("CPU %d, counter %s MHz\n"), cpu, Number(counterMHz, 1).c_str());
     }
     if (!WriteResults(out)) return 1;
-    return 0;
+    return faulted ? 1 : 0;
 }
 
 }  // namespace console
