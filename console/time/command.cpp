@@ -16,6 +16,7 @@
 #include "../machine/info.h"
 #include "../output/json.h"
 #include "../output/json_text.h"
+#include "../options/cpus.h"
 #include "../output/reporter.h"
 #include "../run/runner.h"
 #include "measure.h"
@@ -27,7 +28,7 @@ namespace {
 struct TimeArguments {
     std::vector<std::string> instructions;
     timing::TimingOptions options;
-    int cpu = -1;
+    std::string cpus;  // --cpu's list; empty: the CPU this starts on
     bool json = false, help = false;
     std::string error;
 };
@@ -93,13 +94,7 @@ TimeArguments ParseTimeArguments(const std::vector<std::string>& words) {
             }
             args.options.values[reg] = n;
         } else if (value(i, word, "--cpu", v)) {
-            char* end = nullptr;
-            const long cpu = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || cpu < 0) {
-                args.error = Format(Tr("zentorik time: --cpu wants one CPU's number: %s"), v.c_str());
-                break;
-            }
-            args.cpu = static_cast<int>(cpu);
+            args.cpus = v;
         } else if (value(i, word, "--repeat", v)) {
             char* end = nullptr;
             const long n = std::strtol(v.c_str(), &end, 10);
@@ -239,7 +234,8 @@ std::string HelpText() {
               "\n"
               "  --from FILE        instructions from FILE, one a line (# begins a comment)\n"
               "  --set REG=VALUE    start a 64-bit register at VALUE (rcx=7)\n"
-              "  --cpu N            run on CPU N (default: the CPU this starts on)\n"
+              "  --cpu LIST         run on each CPU of LIST in turn, as zentorik --cpu names\n"
+              "                     them (default: the CPU this starts on)\n"
               "  --repeat N         runs of each pair (default 21)\n"
               "  --json             one JSON record per instruction\n"
               "  --help             this text\n"
@@ -273,9 +269,20 @@ int RunTime(const std::vector<std::string>& words) {
     }
     if (refused) return 2;
 
-    const int cpu = args.cpu >= 0 ? args.cpu : CurrentCpu();
-    if (cpu < 0 || !PinTo(cpu)) {
-        WriteErr(Format(Tr("zentorik time: cannot run on CPU %d: %s"), cpu, ErrorText(errno).c_str()) + "\n");
+    // The CPUs, as the program's own --cpu names them; without a list the
+    // CPU this started on.
+    std::vector<int> cpus;
+    if (!args.cpus.empty()) {
+        std::string error;
+        if (!ParseCpuList(args.cpus, AllowedCpus(), cpus, error, ReadLogicalCpus)) {
+            WriteErr(error + "\n" + Tr("Try 'zentorik time --help'.") + "\n");
+            return 2;
+        }
+    } else {
+        cpus.push_back(CurrentCpu());
+    }
+    if (cpus.front() < 0 || !PinTo(cpus.front())) {
+        WriteErr(Format(Tr("zentorik time: cannot run on CPU %d: %s"), cpus.front(), ErrorText(errno).c_str()) + "\n");
         return 2;
     }
     // Each one's loops run once under the guard: a fault is told, and
@@ -295,29 +302,36 @@ int RunTime(const std::vector<std::string>& words) {
     facts.precise = args.options.repeats;
     const std::unique_ptr<Reporter> json = JsonReporter();
     if (args.json) {
-        const MachineInfo info = GatherInfo({cpu});
-        out = json->Opening(info, RunJson({}, 1, {cpu}, args.options.repeats, false), false, true);
+        const MachineInfo info = GatherInfo(cpus);
+        out = json->Opening(info, RunJson({}, 1, cpus, args.options.repeats, false), false, true);
     }
     const double started = WallClockSeconds();
-    const double counterMHz = timing::MeasureAll(timings, args.options);
     bool faulted = false;
-    for (const timing::InstructionTiming& t : timings) {
-        out += args.json ? JsonOf(t, counterMHz, cpu, args.options.repeats) + "\n" : TextOf(t, counterMHz);
-        if (t.fault.empty()) continue;
-        // Past the probe: a value-dependent one whose values, fed back,
-        // came to fault (a signed quotient that overflows).
-        WriteErr(Format(Tr("%s: faulted while timed: %s; --set other values"), Quoted(t.instruction.text).c_str(),
-                        t.fault.c_str()) +
-                 "\n");
-        faulted = true;
+    for (int cpu : cpus) {
+        if (!PinTo(cpu)) {
+            WriteErr(Format(Tr("zentorik time: cannot run on CPU %d: %s"), cpu, ErrorText(errno).c_str()) + "\n");
+            return 1;
+        }
+        std::vector<timing::InstructionTiming> onCpu = timings;
+        const double counterMHz = timing::MeasureAll(onCpu, args.options);
+        if (!args.json && cpus.size() > 1) out += Format(Tr("CPU %d:\n"), cpu);
+        for (const timing::InstructionTiming& t : onCpu) {
+            out += args.json ? JsonOf(t, counterMHz, cpu, args.options.repeats) + "\n" : TextOf(t, counterMHz);
+            if (t.fault.empty()) continue;
+            // Past the probe: a value-dependent one whose values, fed back,
+            // came to fault (a signed quotient that overflows).
+            WriteErr(Format(Tr("%s: faulted while timed: %s; --set other values"), Quoted(t.instruction.text).c_str(),
+                            t.fault.c_str()) +
+                     "\n");
+            faulted = true;
+        }
+        if (!args.json) out += Format(Tr("CPU %d, counter %s MHz\n"), cpu, Number(counterMHz, 1).c_str());
     }
     if (args.json) {
         facts.endedAt = WallClockSeconds();
         facts.seconds = facts.endedAt - started;
         const std::vector<PreciseRow> none;
         out += json->End(RunEnd{none, nullptr, facts});
-    } else {
-        out += Format(Tr("CPU %d, counter %s MHz\n"), cpu, Number(counterMHz, 1).c_str());
     }
     if (!WriteResults(out)) return 1;
     return faulted ? 1 : 0;
