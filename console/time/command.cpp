@@ -15,7 +15,9 @@
 #include "../i18n/language.h"
 #include "../machine/info.h"
 #include "../output/json.h"
+#include "../output/csv_cells.h"
 #include "../output/json_text.h"
+#include "../output/prometheus.h"
 #include "../options/cpus.h"
 #include "../output/reporter.h"
 #include "../run/runner.h"
@@ -29,7 +31,8 @@ struct TimeArguments {
     std::vector<std::string> instructions;
     timing::TimingOptions options;
     std::string cpus;  // --cpu's list; empty: the CPU this starts on
-    bool json = false, help = false;
+    enum class Format { Text, Json, Csv, Prometheus } format = Format::Text;
+    bool help = false;
     std::string error;
 };
 
@@ -62,10 +65,17 @@ TimeArguments ParseTimeArguments(const std::vector<std::string>& words) {
             ended = true;
         } else if (word == "--help" || word == "-h") {
             args.help = true;
-        } else if (word == "--json" || word == "--format=json") {
-            args.json = true;
-        } else if (word == "--format=text") {
-            args.json = false;
+        } else if (word == "--json") {
+            args.format = TimeArguments::Format::Json;
+        } else if (value(i, word, "--format", v)) {
+            if (v == "text") args.format = TimeArguments::Format::Text;
+            else if (v == "json") args.format = TimeArguments::Format::Json;
+            else if (v == "csv") args.format = TimeArguments::Format::Csv;
+            else if (v == "prometheus") args.format = TimeArguments::Format::Prometheus;
+            else {
+                args.error = Format(Tr("zentorik time: --format is one of text, json, csv, prometheus: %s"), v.c_str());
+                break;
+            }
         } else if (word.rfind("--lang", 0) == 0) {
             if (word == "--lang") ++i;  // read before the rest
         } else if (value(i, word, "--from", v)) {
@@ -227,6 +237,48 @@ std::string JsonOf(const timing::InstructionTiming& t, double counterMHz, int cp
     return out + ",\"counter_mhz\":" + JsonNumber(counterMHz) + "}";
 }
 
+// CSV: a row per figure of each instruction on each CPU.
+std::string CsvHeader() {
+    return CsvRow({"instruction", "cpu", "figure", "core_clocks", "ns", "spread_percent", "runs", "clean_runs",
+                   "chain", "values", "fault"});
+}
+
+std::string CsvOf(const timing::InstructionTiming& t, double counterMHz, int cpu) {
+    std::string out;
+    const std::string chain = timing::ChainKindName(t.plan.chain);
+    auto row = [&](const char* figure, double clocks, double ticks, const PairFigure& f, const std::string& how) {
+        out += CsvRow({t.instruction.text, CpuCell(cpu), figure, CsvNumber(clocks), CsvNumber(ticks * 1000.0 / counterMHz),
+                       CsvNumber(f.clocks.spreadPercent), std::to_string(f.clocks.runs),
+                       std::to_string(f.clocks.cleanRuns), how, timing::ValuesText(t), t.fault});
+    };
+    if (!t.fault.empty()) {
+        out += CsvRow({t.instruction.text, CpuCell(cpu), "", "", "", "", "", "", "", timing::ValuesText(t), t.fault});
+        return out;
+    }
+    if (t.plan.chain != timing::ChainKind::None) row("latency", t.latencyClocks, t.latencyTicks, t.latency, chain);
+    row("throughput", t.throughput.clocks.value, t.throughput.ticks.value, t.throughput, "renamed");
+    return out;
+}
+
+// Prometheus: each figure a gauge in core clocks and one in seconds,
+// labelled by the instruction, the figure and the CPU.
+struct TimeSamples {
+    std::string clocks, seconds;
+};
+
+void PrometheusOf(const timing::InstructionTiming& t, double counterMHz, int cpu, const std::string& labels,
+                  TimeSamples& out) {
+    if (!t.fault.empty()) return;
+    auto sample = [&](const char* figure, double clocks, double ticks) {
+        const std::string l = "{" + labels + ",cpu=\"" + std::to_string(cpu) + "\",instruction=" +
+                              PrometheusLabel(t.instruction.text) + ",figure=\"" + figure + "\"}";
+        out.clocks += "zentorik_instruction_core_clocks" + l + " " + PrometheusNumber(clocks) + "\n";
+        out.seconds += "zentorik_instruction_seconds" + l + " " + PrometheusNumber(ticks / counterMHz * 1e-6) + "\n";
+    };
+    if (t.plan.chain != timing::ChainKind::None) sample("latency", t.latencyClocks, t.latencyTicks);
+    sample("throughput", t.throughput.clocks.value, t.throughput.ticks.value);
+}
+
 std::string HelpText() {
     return Tr("Usage: zentorik time [OPTION]... 'INSTRUCTION'...\n"
               "The latency and reciprocal throughput of each instruction, in Intel syntax,\n"
@@ -238,6 +290,7 @@ std::string HelpText() {
               "                     them (default: the CPU this starts on)\n"
               "  --repeat N         runs of each pair (default 21)\n"
               "  --json             one JSON record per instruction\n"
+              "  --format FORMAT    text, json, csv (a row per figure) or prometheus\n"
               "  --help             this text\n"
               "\n"
               "Refused, one line each, nothing run, status 2: an unknown mnemonic, operands\n"
@@ -301,10 +354,14 @@ int RunTime(const std::vector<std::string>& words) {
     RunFacts facts;
     facts.precise = args.options.repeats;
     const std::unique_ptr<Reporter> json = JsonReporter();
-    if (args.json) {
-        const MachineInfo info = GatherInfo(cpus);
-        out = json->Opening(info, RunJson({}, 1, cpus, args.options.repeats, false), false, true);
-    }
+    const bool asJson = args.format == TimeArguments::Format::Json;
+    MachineInfo info;
+    if (args.format != TimeArguments::Format::Text) info = GatherInfo(cpus);
+    if (asJson) out = json->Opening(info, RunJson({}, 1, cpus, args.options.repeats, false), false, true);
+    if (args.format == TimeArguments::Format::Csv) out = CsvHeader();
+    const std::string labels = "host=" + PrometheusLabel(info.host) + ",run=" +
+                               PrometheusLabel(RunName(info.startedAt, ProcessId()));
+    TimeSamples exposition;
     const double started = WallClockSeconds();
     bool faulted = false;
     for (int cpu : cpus) {
@@ -314,9 +371,15 @@ int RunTime(const std::vector<std::string>& words) {
         }
         std::vector<timing::InstructionTiming> onCpu = timings;
         const double counterMHz = timing::MeasureAll(onCpu, args.options);
-        if (!args.json && cpus.size() > 1) out += Format(Tr("CPU %d:\n"), cpu);
+        const bool text = args.format == TimeArguments::Format::Text;
+        if (text && cpus.size() > 1) out += Format(Tr("CPU %d:\n"), cpu);
         for (const timing::InstructionTiming& t : onCpu) {
-            out += args.json ? JsonOf(t, counterMHz, cpu, args.options.repeats) + "\n" : TextOf(t, counterMHz);
+            switch (args.format) {
+            case TimeArguments::Format::Text: out += TextOf(t, counterMHz); break;
+            case TimeArguments::Format::Json: out += JsonOf(t, counterMHz, cpu, args.options.repeats) + "\n"; break;
+            case TimeArguments::Format::Csv: out += CsvOf(t, counterMHz, cpu); break;
+            case TimeArguments::Format::Prometheus: PrometheusOf(t, counterMHz, cpu, labels, exposition); break;
+            }
             if (t.fault.empty()) continue;
             // Past the probe: a value-dependent one whose values, fed back,
             // came to fault (a signed quotient that overflows).
@@ -325,14 +388,21 @@ int RunTime(const std::vector<std::string>& words) {
                      "\n");
             faulted = true;
         }
-        if (!args.json) out += Format(Tr("CPU %d, counter %s MHz\n"), cpu, Number(counterMHz, 1).c_str());
+        if (text) out += Format(Tr("CPU %d, counter %s MHz\n"), cpu, Number(counterMHz, 1).c_str());
     }
-    if (args.json) {
+    if (asJson) {
         facts.endedAt = WallClockSeconds();
         facts.seconds = facts.endedAt - started;
         const std::vector<PreciseRow> none;
         out += json->End(RunEnd{none, nullptr, facts});
     }
+    if (args.format == TimeArguments::Format::Prometheus)
+        out = "# HELP zentorik_instruction_core_clocks An instruction's latency or reciprocal throughput, in core "
+              "clocks.\n# TYPE zentorik_instruction_core_clocks gauge\n" +
+              exposition.clocks +
+              "# HELP zentorik_instruction_seconds An instruction's latency or reciprocal throughput, in seconds.\n"
+              "# TYPE zentorik_instruction_seconds gauge\n" +
+              exposition.seconds;
     if (!WriteResults(out)) return 1;
     return faulted ? 1 : 0;
 }

@@ -94,5 +94,28 @@ for figure in "time: popcnt rax, rbx latency" "time: popcnt rax, rbx throughput"
 done
 ! grep -q "mov \[rbx\], rax latency" "$scratch/out" || fail "compare shows a latency never measured"
 
+# CSV through Python's csv module, Prometheus through prometheus_client's parser.
+LC_ALL=C "$zentorik" time --format csv --repeat 3 'popcnt rax, rbx' 'mov [rbx], rax' >"$scratch/out" 2>"$scratch/err" ||
+  fail "time --format csv: status $? ($(cat "$scratch/err"))"
+/usr/bin/python3 - "$scratch/out" <<'PY' || fail "time --format csv: $(cat "$scratch/out")"
+import csv, sys
+rows = list(csv.DictReader(open(sys.argv[1], newline="")))
+assert [(r["instruction"], r["figure"]) for r in rows] == [
+    ("popcnt rax, rbx", "latency"), ("popcnt rax, rbx", "throughput"), ("mov [rbx], rax", "throughput")], rows
+assert rows[0]["chain"] == "source" and rows[0]["runs"] == "3" and float(rows[0]["core_clocks"]) > 0, rows
+PY
+LC_ALL=C "$zentorik" time --format prometheus --repeat 3 'popcnt rax, rbx' >"$scratch/out" 2>"$scratch/err" ||
+  fail "time --format prometheus: status $? ($(cat "$scratch/err"))"
+/usr/bin/python3 - "$scratch/out" <<'PY' || fail "time --format prometheus: $(cat "$scratch/out")"
+import sys
+from prometheus_client.parser import text_string_to_metric_families
+samples = [s for family in text_string_to_metric_families(open(sys.argv[1]).read()) for s in family.samples]
+names = sorted({(s.name, s.labels["figure"]) for s in samples})
+assert names == [("zentorik_instruction_core_clocks", "latency"), ("zentorik_instruction_core_clocks", "throughput"),
+                 ("zentorik_instruction_seconds", "latency"), ("zentorik_instruction_seconds", "throughput")], names
+assert all(s.labels["instruction"] == "popcnt rax, rbx" and s.value > 0 for s in samples), samples
+PY
+wrong "--format is one of" --format yaml 'add rax, rbx'
+
 [ $failures -eq 0 ] && echo "time: all cases pass"
 exit $((failures > 0))
