@@ -213,6 +213,16 @@ bool EncodeSomeForm(ZydisEncoderRequest& request, bool sizeGiven) {
         return false;
     };
     if (trySizes(request)) return true;
+    // Four-operand forms (XOP, FMA4) take their last register in the
+    // immediate's upper half, which the request must say.
+    if (request.operand_count == 4 && request.operands[3].type == ZYDIS_OPERAND_TYPE_REGISTER) {
+        ZydisEncoderRequest is4 = request;
+        is4.operands[3].reg.is4 = ZYAN_TRUE;
+        if (trySizes(is4)) {
+            request = is4;
+            return true;
+        }
+    }
     if (request.operand_count == 0 || request.operand_count >= ZYDIS_ENCODER_MAX_OPERANDS) return false;
     for (int i = 0; i < request.operand_count; ++i)
         if (request.operands[i].type == ZYDIS_OPERAND_TYPE_REGISTER &&

@@ -378,6 +378,19 @@ Plan MakePlan(const Instruction& in, const RegisterValues& set, uint64_t dataAdd
             const ZydisRegister b = InClass(flagsBreaker, ZYDIS_REGCLASS_GPR32);
             Emit(group.unit, ZYDIS_MNEMONIC_XOR, {R(b), R(b)});
         }
+        if (c == 0) {
+            // The breakers of one copy, as text.
+            for (size_t at = 0; at < group.unit.size();) {
+                ZydisDecoder decoder;
+                ZydisDecoderInit(&decoder, ZYDIS_MACHINE_MODE_LONG_64, ZYDIS_STACK_WIDTH_64);
+                ZydisDecodedInstruction d;
+                if (!ZYAN_SUCCESS(ZydisDecoderDecodeInstruction(&decoder, nullptr, &group.unit[at],
+                                                                group.unit.size() - at, &d)))
+                    break;
+                plan.breakers.push_back(Disassemble(&group.unit[at], d.length));
+                at += d.length;
+            }
+        }
         const size_t before = group.unit.size();
         if (!Append(group.unit, r)) {
             plan.error = "a renamed copy has no encoding";

@@ -42,6 +42,7 @@ struct Plan {
     Body helper;         // the flags chain's helper alone (FlagsHelper)
     Body throughput;     // a group of renamed copies with breakers
     uint32_t copies = 0; // copies of the instruction in a throughput group
+    std::vector<std::string> breakers;  // what runs before each copy, as Zydis writes it
     RegisterValues values;            // GPRs (64-bit) and their values
     std::vector<ZydisRegister> vectors;  // ZMM registers to fill
     std::map<ZydisRegister, std::vector<uint8_t>> vectorFill;  // 64 bytes each

@@ -192,6 +192,11 @@ std::string TextOf(const timing::InstructionTiming& t, double counterMHz) {
     out += FigureLine(Tr("throughput"), t.throughput.clocks.value, t.throughput.ticks.value, t.throughput, counterMHz);
     out += Format(Tr("    %u copies with renamed destinations, from: %s\n"), t.plan.copies,
                   t.plan.throughput.first.c_str());
+    if (!t.plan.breakers.empty()) {
+        std::string breakers;
+        for (const std::string& b : t.plan.breakers) breakers += (breakers.empty() ? "" : "; ") + b;
+        out += Format(Tr("    before each copy, part of the figure: %s\n"), breakers.c_str());
+    }
     const std::string values = timing::ValuesText(t);
     if (!values.empty()) out += Format(Tr("    operand values: %s\n"), values.c_str());
     if (!t.plan.vectors.empty()) out += Format("    %s\n", Tr("vector registers: 1.0 of their element type"));

@@ -34,6 +34,14 @@ refused "x87" 'fadd st0, st1'
 refused "faulted when probed: illegal instruction" 'ud2'
 refused "faulted when probed: general protection" 'movaps xmm0, [rax+1]'
 refused "faulted when probed: division error" --set rcx=0 'div ecx'
+# A feature this processor lacks, named: the first of these whose set it
+# lacks (XOP, FMA4, TBM, AVX512-FP16; a processor with all four has none to show).
+for insn in 'vpcmov xmm0, xmm1, xmm2, xmm3' 'vfmaddps xmm0, xmm1, xmm2, xmm3' 'blcfill rax, rbx' 'vaddph zmm0, zmm1, zmm2'; do
+  if LC_ALL=C "$zentorik" --lang en time "$insn" 2>&1 >/dev/null | grep -q "this processor lacks"; then
+    refused "this processor lacks .* (by CPUID)" "$insn"
+    break
+  fi
+done
 # Nothing runs where one of several is refused: the good one is not timed.
 refused "privileged" 'add rax, rbx' 'hlt'
 # A wrong command line: its line and the hint to --help, as the program's own.

@@ -4,9 +4,11 @@
 // faults a probe turns into answers.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "instruction.h"
 #include "loops.h"
@@ -97,6 +99,17 @@ TEST(TimingInstruction, ChainFollowsTheRoles) {
         EXPECT_EQ(t.plan.latency.first, c.body) << c.text;
         EXPECT_EQ(t.plan.throughput.perUnit, 12u) << c.text;
     }
+    // Registers that cannot be renamed are set again before each copy, flags
+    // read and written are written anew; nothing where every destination is
+    // renamed.
+    EXPECT_EQ(Prepare("div ecx", {}, false).plan.breakers, (std::vector<std::string>{"mov eax, 0x07", "mov edx, 0x00"}));
+    const std::vector<std::string> adc = Prepare("adc rax, rbx", {}, false).plan.breakers;
+    ASSERT_EQ(adc.size(), 1u);
+    EXPECT_EQ(adc[0].rfind("xor ", 0), 0u) << adc[0];
+    EXPECT_TRUE(Prepare("imul rax, rbx", {}, false).plan.breakers.empty());
+    // The renamed copies write twelve registers, none of them the sources.
+    const InstructionTiming imul = Prepare("imul rax, rbx", {}, false);
+    EXPECT_EQ(imul.plan.values.count(ZYDIS_REGISTER_RBX), 1u);
     // The flags' helper is what the chain adds, and is timed alone.
     EXPECT_EQ(Prepare("cmp rax, rbx", {}, false).plan.helper.first, "adc rax, 0x00");
 }
@@ -173,6 +186,40 @@ TEST(TimingInstruction, FeaturesByCpuid) {
         EXPECT_EQ(in.refusal, Refusal::MissingFeature);
         EXPECT_NE(RefusalText(in).find("AVX512F"), std::string::npos);
     }
+}
+
+// An instruction of a set this processor lacks is refused by the set's
+// name, one it has is not: whichever way each falls here.
+TEST(TimingInstruction, MissingFeaturesAreRefusedByName) {
+    for (const char* text : {"vpcmov xmm0, xmm1, xmm2, xmm3", "vfmaddps xmm0, xmm1, xmm2, xmm3", "blcfill rax, rbx",
+                             "vaddps zmm0, zmm1, zmm2", "vpdpbusd ymm0, ymm1, ymm2", "sha1msg1 xmm0, xmm1",
+                             "vaddph zmm0, zmm1, zmm2", "andn rax, rbx, rcx"}) {
+        const Instruction in = ReadInstruction(text, true);
+        const Instruction anyway = ReadInstruction(text, false);
+        ASSERT_EQ(anyway.refusal, Refusal::None) << text << ": " << RefusalText(anyway);
+        const std::string feature = FeatureOf(anyway.isaSet);
+        ASSERT_FALSE(feature.empty()) << text << " (" << anyway.isaSet << ")";
+        if (CpuHas(feature)) {
+            EXPECT_EQ(in.refusal, Refusal::None) << text;
+        } else {
+            EXPECT_EQ(in.refusal, Refusal::MissingFeature) << text;
+            EXPECT_NE(RefusalText(in).find(feature), std::string::npos) << RefusalText(in);
+        }
+    }
+}
+
+// The guard's handlers are there only around the call: the program's own
+// handling of the signals is as it was after it, faulted or not.
+TEST(TimingInstruction, GuardLeavesTheSignalsAsTheyWere) {
+    struct sigaction before = {}, after = {};
+    sigaction(SIGILL, nullptr, &before);
+    InstructionTiming t = Prepare("ud2", {}, false);
+    EXPECT_FALSE(Probe(t));
+    InstructionTiming fine = Prepare("add rax, rbx", {}, false);
+    EXPECT_TRUE(Probe(fine));
+    sigaction(SIGILL, nullptr, &after);
+    EXPECT_EQ(before.sa_handler, after.sa_handler);
+    EXPECT_EQ(before.sa_flags & SA_SIGINFO, after.sa_flags & SA_SIGINFO);
 }
 
 // A probe turns the fault into its name, and the program goes on.
