@@ -46,9 +46,13 @@ TEST(TimingMachine, OneClockLatencyIsOneCoreClock) {
         if (!Prepare(text, {}, true).refusal.empty()) continue;  // no POPCNT here
         machine::Ratios r = machine::Alternate(
             kRounds, [text] { return Timed(text).latencyTicks / CounterMHz(); }, machine::CorePeriodMicroseconds);
-        if (Measured(r, text)) EXPECT_NEAR(r.Median(), 1.0, 0.05) << text << ": " << r.Text();
+        if (Measured(r, text)) {
+            EXPECT_NEAR(r.Median(), 1.0, 0.05) << text << ": " << r.Text();
+        }
         machine::Ratios own = machine::Alternate(kRounds, [text] { return Timed(text).latencyClocks; }, [] { return 1.0; });
-        if (Measured(own, text)) EXPECT_NEAR(own.Median(), 1.0, 0.08) << text << ": " << own.Text();
+        if (Measured(own, text)) {
+            EXPECT_NEAR(own.Median(), 1.0, 0.08) << text << ": " << own.Text();
+        }
     }
 }
 
@@ -73,10 +77,11 @@ TEST(TimingMachine, LatencyDoesNotMoveWithTheLoopsLength) {
             figures[i] = Measured(r, text) ? r.Median() : NAN;
         }
         for (int i : {0, 2})
-            if (std::isfinite(figures[i]) && std::isfinite(figures[1]))
+            if (std::isfinite(figures[i]) && std::isfinite(figures[1])) {
                 EXPECT_NEAR(figures[i] / figures[1], 1.0, 0.08)
                     << text << " at " << lengths[i].few << "/" << lengths[i].many << ": " << figures[i]
                     << " against " << figures[1];
+            }
     }
 }
 
