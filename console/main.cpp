@@ -21,6 +21,7 @@
 #include "output/json.h"
 #include "output/prometheus.h"
 #include "program_version.h"
+#include "time/command.h"
 #include "records/sink.h"
 #include "run/runner.h"
 
@@ -38,6 +39,7 @@ int Run(int argc, char** argv) {
     console::LanguageAsked(words, language);
     console::SetLanguage(*language);
     if (console::CompareStart(words) < words.size()) return console::RunCompare(words);
+    if (console::TimeStart(words) < words.size()) return console::RunTime(words);
     console::Arguments args = console::ParseArguments(words);
     if (args.action == console::Action::Error) {
         Say(args.error + "\n" + console::UsageHint() + "\n");

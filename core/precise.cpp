@@ -67,7 +67,7 @@ PairFigure ReducePairRuns(const std::vector<PairRun>& runs, double instructions)
     return figure;
 }
 
-PairFigure TimePair(const ChainPair& pair, unsigned repeats) {
+PairFigure TimeLoopPair(const LoopPair& loops, unsigned repeats) {
     if (repeats < 1) repeats = 1;
     std::vector<PairRun> runs(repeats);
     // The chains on either side of each loop: a run's core clock is the one
@@ -75,15 +75,25 @@ PairFigure TimePair(const ChainPair& pair, unsigned repeats) {
     // that time lost inside one shows.
     auto readClock = [] { return RunChains{CoreClockChain(kRunChainShort), CoreClockChain(kRunChainLong)}; };
     for (PairRun& run : runs)
-        run.clean = RunClean(Tally::CarefulRuns, [&run, &pair, &readClock] {
+        run.clean = RunClean(Tally::CarefulRuns, [&run, &loops, &readClock] {
             run.before = readClock();
-            for (uint32_t& few : run.few) few = pair.few(kPreciseIterations);
+            for (uint32_t& few : run.few) few = loops.run(loops.context, false);
             run.between = readClock();
-            for (uint32_t& many : run.many) many = pair.many(kPreciseIterations);
+            for (uint32_t& many : run.many) many = loops.run(loops.context, true);
             run.after = readClock();
             return RunSteady(run);
         });
-    return ReducePairRuns(runs, static_cast<double>(pair.extraPerIteration) * kPreciseIterations);
+    return ReducePairRuns(runs, loops.instructions);
+}
+
+PairFigure TimePair(const ChainPair& pair, unsigned repeats) {
+    auto run = [](void* context, bool many) {
+        const ChainPair& p = *static_cast<const ChainPair*>(context);
+        return (many ? p.many : p.few)(kPreciseIterations);
+    };
+    return TimeLoopPair({run, const_cast<ChainPair*>(&pair),
+                         static_cast<double>(pair.extraPerIteration) * kPreciseIterations},
+                        repeats);
 }
 
 Figure CounterFigure(const std::vector<double>& rates) {

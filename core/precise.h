@@ -96,6 +96,17 @@ PairFigure ReducePairRuns(const std::vector<PairRun>& runs, double instructions)
 // switched out, or not steady (RunSteady).
 PairFigure TimePair(const ChainPair& pair, unsigned repeats);
 
+// The same for loops of any kind, code built at run time among them:
+// `run(context, many)` times the few-copy loop (false) or the many-copy one
+// (true) once and gives its tick count; `instructions` is the extra
+// instructions of one run of the many-copy loop over the few-copy one.
+struct LoopPair {
+    uint32_t (*run)(void* context, bool many);
+    void* context;
+    double instructions;
+};
+PairFigure TimeLoopPair(const LoopPair& loops, unsigned repeats);
+
 // ---- The figures a front end shows. ------------------------------------------------
 
 // The counter's rate over stretches the run sleeps anyway: marks around each

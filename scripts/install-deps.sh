@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes sure what a build needs is on this machine.
 #   install-deps.sh run      the console program: CMake, make, a C++
-#                            compiler, gzip (for its manual page)
+#                            compiler, gzip (for its manual page), and on
+#                            x86-64 Zydis (libzydis-dev)
 #   install-deps.sh package  also what makes the .deb: dpkg-deb and
 #                            dpkg-shlibdeps
 #   install-deps.sh linux    also the tests: GoogleTest (as CMake's
@@ -56,6 +57,10 @@ needs=(
   "a C++ compiler (c++, g++ or clang++)#cxx_found#g++"
   "gzip#has gzip#gzip"
 )
+# Zydis, which encodes and decodes the instructions `zentorik time` is given.
+if [ "$(uname -m)" = x86_64 ]; then
+  needs+=("Zydis, found by CMake's find_package(zydis)#[ -f /usr/include/Zydis/Zydis.h ]#libzydis-dev")
+fi
 if [ "$mode" != run ]; then
   needs+=("dpkg-deb and dpkg-shlibdeps, for the .deb package#has dpkg-deb && has dpkg-shlibdeps#dpkg-dev")
 fi

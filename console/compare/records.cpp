@@ -62,6 +62,7 @@ public:
                                       Shown(kind).c_str()));
         if (kind == "block") return Block(record, error);
         if (kind == "precise") return Careful(record, error);
+        if (kind == "instruction") return Instruction(record, error);
         if (kind == "summary") return true;  // the blocks' own readings, reduced: read from the blocks
         if (kind == "end") return EndOfRun(record, error);
         return Fail(error, Format(Tr("a record of unknown type '%s'"), Shown(kind).c_str()));
@@ -200,6 +201,31 @@ private:
             Add(std::move(inClocks), NumberOrNaN(clocks));
         } else {
             Add(std::move(figure), NumberOrNaN(figureValue));
+        }
+        return true;
+    }
+
+    // A named instruction's figures (zentorik time): its latency and its
+    // throughput, each in ns and in core clocks, as a careful figure's are.
+    bool Instruction(const JsonValue& record, std::string& error) {
+        const JsonValue* text = Field(record, "instruction", JsonValue::Kind::String);
+        if (!text) return Fail(error, Tr("an instruction's record without its instruction"));
+        for (const char* which : {"latency", "throughput"}) {
+            const JsonValue* figures = Field(record, which, JsonValue::Kind::Object, true);
+            if (!figures) return Fail(error, Tr("an instruction's record without its latency or throughput"));
+            if (figures->IsNull()) continue;  // no chain: not measured
+            Figure figure;
+            figure.source = Figure::Source::Careful;
+            figure.name = "time";
+            figure.quantity = text->string + " " + which;
+            figure.cpu = CpuOf(record);
+            figure.label = figure.quantity;
+            figure.unit = kUnitNs;
+            Figure inClocks = figure;
+            inClocks.source = Figure::Source::CarefulClocks;
+            inClocks.unit = "core clocks";
+            Add(std::move(figure), NumberOrNaN(figures->Member("ns")));
+            Add(std::move(inClocks), NumberOrNaN(figures->Member("clocks")));
         }
         return true;
     }
