@@ -20,6 +20,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 prefix=${1:-build/zydis/win64}
+# The prefix is emptied before each build: only one this script made (its
+# mark inside), or a new or empty directory, is taken.
+mark=zentorik-zydis.prefix
+if [ -d "$prefix" ] && [ ! -f "$prefix/$mark" ] && [ -n "$(ls -A "$prefix")" ]; then
+  echo "zydis-mingw: $prefix holds files of another; name a new or empty directory" >&2
+  exit 2
+fi
 mkdir -p "$prefix"
 prefix=$(cd "$prefix" && pwd)
 work=$root/build/zydis
@@ -111,8 +118,9 @@ case "$zydis_version" in 4.*) ;; *) fail "zydis $zydis_version: the program is w
 # keeps an empty place for it): so Zydis's CMake package names Zycore's
 # (Zycore::Zycore, with its headers and static-build definition) instead of
 # a bare -lZycore that only a system directory would resolve.
-rm -rf "$prefix" "$work/build-zycore" "$work/build-zydis"
+rm -rf "$prefix" "$work/build-zydis"
 mkdir -p "$prefix"
+echo "made by scripts/zydis-mingw.sh, emptied by its next build" >"$prefix/$mark"
 say "building Zycore $zycore_version and Zydis $zydis_version for $triple"
 {
   cmake -S "$zydis_tree" -B "$work/build-zydis" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
