@@ -13,6 +13,11 @@
 // false to RunGuarded's caller. No longjmp runs from inside the exception
 // dispatch, and none of the system's unwinding is skipped half done: the
 // system itself resumes the thread with the context we give it.
+//
+// The flags the code may leave set that the caller's code would trip on
+// (alignment check, direction, trap) are cleared on the way out, whether the
+// call returned or faulted; the handler clears them in the context it
+// resumes too, so that no trap comes before the recovery point.
 #include "jit.h"
 
 #include <windows.h>
@@ -118,7 +123,9 @@ zentorik_guarded_recover:
     movups 192(%rcx), %xmm13
     movups 208(%rcx), %xmm14
     movups 224(%rcx), %xmm15
-    cld
+    pushfq
+    andq $-0x40501, (%rsp)
+    popfq
     add $40, %rsp
     ret
     .seh_endproc
@@ -159,7 +166,9 @@ _zentorik_guarded_recover:
     mov 24(%ecx), %edi
     mov 32(%ecx), %esi
     fldcw 76(%ecx)
-    cld
+    pushfl
+    andl $-0x40501, (%esp)
+    popfl
     add $12, %esp
     ret
 )");
@@ -168,6 +177,11 @@ _zentorik_guarded_recover:
 #endif
 
 namespace {
+
+// EFLAGS' alignment check (AC), direction (DF) and trap (TF) bits; the
+// assembly routine's mask, -0x40501, is the complement.
+constexpr uint32_t kFlagsCleared = 0x40000 | 0x400 | 0x100;
+static_assert(int32_t(~kFlagsCleared) == -0x40501, "the assembly routine's mask");
 
 // The frame of the guarded call running on this thread, if any: a slot of
 // the system's thread-local storage, which the handler can read without
@@ -201,6 +215,7 @@ LONG CALLBACK GuardHandler(EXCEPTION_POINTERS* pointers) {
     frame->kind = record->NumberParameters >= 1 ? record->ExceptionInformation[0] : 0;
     frame->address = record->NumberParameters >= 2 ? record->ExceptionInformation[1] : 0;
     CONTEXT* context = pointers->ContextRecord;
+    context->EFlags &= ~DWORD(kFlagsCleared);
 #if defined(__x86_64__)
     context->Rip = reinterpret_cast<DWORD64>(&zentorik_guarded_recover);
     context->Rcx = reinterpret_cast<DWORD64>(frame);

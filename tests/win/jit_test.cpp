@@ -141,6 +141,27 @@ Code Spoiling(const Code& rest) {
     return code(rest);
 }
 
+// EFLAGS' alignment check (AC) and direction (DF) bits, as this code sees
+// them: code run guarded may set them, and the caller's code expects both
+// clear (a misaligned access of its own would trap, a string copy run
+// backwards).
+constexpr uint64_t kAlignmentCheck = 0x40000, kDirection = 0x400;
+uint64_t Flags() {
+    uint64_t flags;
+    asm volatile("pushfq\n\tpopq %0" : "=r"(flags));
+    return flags;
+}
+
+// Sets AC and DF, then goes on as `rest`.
+Code SettingFlags(const Code& rest) {
+    Code code;
+    code(ZYDIS_MNEMONIC_PUSHFQ)
+        (ZYDIS_MNEMONIC_OR, {Mem(ZYDIS_REGISTER_RSP, 0, 8), Imm(kAlignmentCheck)})
+        (ZYDIS_MNEMONIC_POPFQ)
+        (ZYDIS_MNEMONIC_STD);
+    return code(rest);
+}
+
 struct Operands {
     uint32_t divisor;
     uint32_t pad[3];
@@ -177,6 +198,8 @@ TEST(Jit, FaultsAreNamedAndTheProgramGoesOn) {
          Code()(ZYDIS_MNEMONIC_MOV, {Reg(ZYDIS_REGISTER_RAX), Mem(kArgument, 0, 8)}),
          nullptr, "access violation"},
         {"hlt", Code()(ZYDIS_MNEMONIC_HLT), &operands, "general protection"},
+        // (Under Wine a misaligned access with AC set does not fault.)
+        {"std, ud2", SettingFlags(Code()(ZYDIS_MNEMONIC_UD2)), &operands, "illegal instruction"},
     };
     Function add(AddCode());
     for (int round = 0; round < 3; ++round) {
@@ -186,6 +209,7 @@ TEST(Jit, FaultsAreNamedAndTheProgramGoesOn) {
             std::string fault;
             EXPECT_FALSE(platform::RunGuarded(faulting.entry(), c.argument, fault));
             EXPECT_EQ(fault, c.fault);
+            EXPECT_EQ(Flags() & (kAlignmentCheck | kDirection), 0u);
 
             Sum sum{static_cast<uint64_t>(round), 1000, 0};
             EXPECT_TRUE(platform::RunGuarded(add.entry(), &sum, fault));
@@ -193,6 +217,14 @@ TEST(Jit, FaultsAreNamedAndTheProgramGoesOn) {
             EXPECT_EQ(fault, "");
         }
     }
+}
+
+// Code that returns with AC and DF set leaves them clear for the caller.
+TEST(Jit, FlagsAreClearAfterTheCall) {
+    Function setting(SettingFlags(Code()(ZYDIS_MNEMONIC_RET)));
+    std::string fault;
+    EXPECT_TRUE(platform::RunGuarded(setting.entry(), nullptr, fault));
+    EXPECT_EQ(Flags() & (kAlignmentCheck | kDirection), 0u);
 }
 
 // Code memory is never writable once executable: a store into it faults.
