@@ -17,9 +17,12 @@
 # When PREFIX already holds a build by this same script and compiler, nothing
 # is fetched or built again.
 set -euo pipefail
+# PREFIX as the caller names it; the default in this source tree.
+prefix=${1:-}
+[ -z "$prefix" ] || [ "${prefix#/}" != "$prefix" ] || prefix=$PWD/$prefix
 cd "$(dirname "$0")/.."
 root=$PWD
-prefix=${1:-build/zydis/win64}
+prefix=${prefix:-$root/build/zydis/win64}
 # The prefix is emptied before each build: only one this script made (its
 # mark inside), or a new or empty directory, is taken.
 mark=zentorik-zydis.prefix
@@ -47,7 +50,7 @@ keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 # What this build is made of: the recipe (this script and the toolchain
 # file) and the compiler. The stamp in PREFIX holds it, with the versions
 # of the sources.
-recipe=$(cat "$0" "$toolchain" | sha256sum | cut -d' ' -f1)
+recipe=$(cat "$root/scripts/zydis-mingw.sh" "$toolchain" "$root/cmake/mingw-w64.cmake" | sha256sum | cut -d' ' -f1)
 compiler=$("$triple-gcc-posix" -dumpfullversion 2>/dev/null || "$triple-gcc-posix" -dumpversion)
 stamp=$prefix/zentorik-zydis.stamp
 if [ -f "$stamp" ] && grep -qx "recipe $recipe" "$stamp" && grep -qx "compiler $compiler" "$stamp" &&
@@ -79,6 +82,9 @@ apt_options=(
   -o "Dir::State::Lists=$apt_dir/lists"
   -o "Dir::Cache=$apt_dir/cache"
   -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
+  # Whatever the system's apt.conf.d says: nothing unsigned or unchecked.
+  -o "APT::Get::AllowUnauthenticated=false" -o "Acquire::AllowInsecureRepositories=false"
+  -o "Acquire::AllowDowngradeToInsecureRepositories=false"
 )
 src=$work/src
 rm -rf "$src"
