@@ -12,7 +12,9 @@
 #                            cpuid, the identity tests' own CPUID reading,
 #                            and the locales ru_RU.UTF-8 and de_DE.UTF-8
 #   install-deps.sh windows  also MinGW-w64, Wine, Xvfb and the rest of the
-#                            Windows builds and their tests
+#                            Windows builds and their tests, and the keys
+#                            that check the Zydis sources the 64-bit build
+#                            is cross-built with
 # Each tool is looked for itself, on any system. Only when something is
 # missing, and apt-get is there to install it, are the Debian packages that
 # hold it installed (as root or through sudo). Otherwise the missing tools
@@ -90,6 +92,12 @@ if [ "$mode" = windows ]; then
     "xdotool#has xdotool#xdotool"
     "import (ImageMagick)#has import#imagemagick"
     "xwininfo#has xwininfo#x11-utils"
+  )
+  # For the 64-bit build's Zydis, fetched by apt-get source and checked
+  # against the archive's signed Release file (scripts/zydis-mingw.sh);
+  # dpkg-source, which unpacks it, comes with dpkg-dev above.
+  needs+=(
+    "the Debian archive's signing keys#[ -f /usr/share/keyrings/debian-archive-keyring.gpg ]#debian-archive-keyring"
   )
 fi
 

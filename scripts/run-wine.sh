@@ -15,6 +15,8 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 1
 fi
 bash scripts/install-deps.sh windows
+# The 64-bit build's Zydis (scripts/zydis-mingw.sh; at once when built).
+[ "$build" != win64 ] || bash scripts/zydis-mingw.sh build/zydis/win64
 cmake -S . -B "build/$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
 cmake --build "build/$build" --target zentorik -j"$(nproc)" >/dev/null
 source scripts/wine-session.sh

@@ -18,6 +18,12 @@ source scripts/sections.sh
 section "Windows builds (MinGW-w64, 32-bit and 64-bit)"
 windows_start=$SECONDS
 bash scripts/install-deps.sh windows
+# Zydis and Zycore for the 64-bit build, cross-built from Debian's source
+# packages into build/zydis/win64 (where cmake/ZydisWindows.cmake looks);
+# at once when they are already there.
+zydis_start=$SECONDS
+bash scripts/zydis-mingw.sh build/zydis/win64
+echo "== Zydis for win64: $((SECONDS - zydis_start)) s"
 for target in win32:i686 win64:x86_64; do
   cmake -S . -B "build/${target%%:*}" -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-${target#*:}.cmake" >/dev/null
   cmake --build "build/${target%%:*}" -j"$jobs"
