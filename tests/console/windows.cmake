@@ -92,3 +92,20 @@ target_compile_definitions(console_screen_tests PRIVATE ZENTORIK_CLI_EXE="${ZENT
 add_dependencies(console_screen_tests zentorik_cli)
 add_test(NAME console_screen_tests COMMAND console_screen_tests)
 set_tests_properties(console_screen_tests PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)
+
+# zentorik time under Wine: in the 64-bit build the same outside view as on
+# Linux (each refusal and probed fault one line and status 2, the figures'
+# shape in text, JSON, CSV and Prometheus, compare reading two runs); in the
+# 32-bit build the one line saying the command needs the 64-bit build.
+if(ZENTORIK_HAVE_ZYDIS)
+  add_test(NAME console_time_under_wine
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/time_test.sh ${ZENTORIK_CLI_WRAPPER}
+                   ${PROJECT_SOURCE_DIR}/console/zentorik-records.schema.json)
+  set_tests_properties(console_time_under_wine PROPERTIES FIXTURES_REQUIRED wine_server TIMEOUT 600)
+else()
+  add_test(NAME console_time_needs_64_bit
+           COMMAND sh -c "LC_ALL=C \"$1\" --lang en time 'add rax, rbx' >/dev/null 2>\"$2\"; status=$?; \
+test $status -eq 2 && test $(wc -l <\"$2\") -eq 1 && grep -q 'needs the 64-bit build' \"$2\""
+                   sh ${ZENTORIK_CLI_WRAPPER} ${CMAKE_CURRENT_BINARY_DIR}/time-needs-64-bit.err)
+  set_tests_properties(console_time_needs_64_bit PROPERTIES FIXTURES_REQUIRED wine_server TIMEOUT 120)
+endif()
