@@ -50,7 +50,7 @@ std::string PreciseCsv(const PreciseRow& row, const RunFacts& facts) {
                 row.command->InWindow() ? std::to_string(row.command->id) : "", row.command->name,
                 line >= 0 ? std::to_string(line + 1) : "",
                 line >= 0 ? ValueLineLabel(*row.command, static_cast<size_t>(line)) : "",
-                CsvNumber(f.value), f.unit, "", "", std::to_string(row.repeats), f.quantity,
+                CsvNumber(f.value), f.unit, "", "", std::to_string(row.repeats), f.Quantity(),
                 CsvNumber(f.coreClocks), CsvNumber(f.spreadPercent),
                 RanClean(f.runs, f.cleanRuns) ? "true" : "false",
                 line >= 0 ? CsvNumber(row.designed) : "",

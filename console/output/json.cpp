@@ -51,7 +51,7 @@ std::string PreciseJson(const PreciseRow& row) {
     }
     return "{\"type\":\"precise\"" + JsonRoundAndCpu(row.round, row.cpu) + JsonCoreTypeOfRun(row.cpu) +
            ",\"id\":" + JsonMenuId(row.command) + ",\"name\":" + JsonString(row.command->name) +
-           ",\"quantity\":" + JsonString(f.quantity) + ",\"k\":" + std::to_string(row.repeats) +
+           ",\"quantity\":" + JsonString(f.Quantity()) + ",\"k\":" + std::to_string(row.repeats) +
            ",\"line\":" + lineNumber + ",\"label\":" + label +
            ",\"designed\":" + JsonNumber(row.designed) + ",\"designed_unit\":" + designedUnit +
            ",\"precise\":" + JsonNumber(f.value) + ",\"unit\":" + JsonString(f.unit) +

@@ -41,18 +41,6 @@ def marked_messages():
         return set(catalog.read_po(pot))
 
 
-def careful_figure_names():
-    """The names the careful figures' files (core/precise*.cpp) give their
-    figures, which the careful report looks up: the first argument of Time
-    and Rate, and the first member of a figure built in place."""
-    text = ""
-    for path in sorted(glob.glob(os.path.join(SOURCE, "core", "precise*.cpp"))):
-        with open(path, encoding="utf-8") as source:
-            text += source.read()
-    return set(re.findall(r'\b(?:Time|Rate)\("([^"]+)"', text) +
-               re.findall(r'push_back\(\{"([^"]+)"', text))
-
-
 def unit_names():
     """The units the core declares for its figures (core/units.h), which the
     tables write in the current language."""
@@ -78,15 +66,15 @@ class Catalogs(unittest.TestCase):
             missing = sorted(m for m in self.marked if not messages.get(m))
             self.assertEqual(missing, [], name + " lacks these messages")
 
-    def test_every_name_the_core_gives_is_translated_in_both(self):
-        # Texts the core writes in English and the tables look up: the careful
-        # figures' names and the units.
-        for what, names, fewest in (("figures' names", careful_figure_names(), 16),
-                                    ("units", unit_names(), 5)):
-            self.assertGreaterEqual(len(names), fewest, what)
-            for name, messages in self.catalogs.items():
-                missing = sorted(n for n in names if not messages.get(n))
-                self.assertEqual(missing, [], "%s lacks these %s" % (name, what))
+    def test_every_unit_the_core_gives_is_translated_in_both(self):
+        # Texts the core writes in English and the tables look up. The careful
+        # figures' names the core composes from their fields, and the console's
+        # own tests ask the catalogs for each (FiguresOf).
+        names = unit_names()
+        self.assertGreaterEqual(len(names), 5)
+        for name, messages in self.catalogs.items():
+            missing = sorted(n for n in names if not messages.get(n))
+            self.assertEqual(missing, [], "%s lacks these units" % name)
 
     def test_both_catalogs_hold_the_same_messages(self):
         self.assertEqual(set(self.catalogs["ru"]), set(self.catalogs["en"]))

@@ -199,11 +199,17 @@ class Schema(unittest.TestCase):
 
 
 # The host and run render_formats names (tests/console/render_formats.cpp),
-# and the stable name and chains of each of its careful figures.
+# and the form, stable name and chains of each of its careful figures. The
+# odd one's form says "throughput, 3 chains" and ends in "latency" of its
+# own: its fields, not its sentence, say it is a latency of one chain.
 RUN_LABELS = {"host": 'bench "7"', "run": "1798076621-4242"}
-FIXED_FIGURES = {"OR AL, BL latency": ("latency", ""), "OR [v], 0xAAAA throughput, 16 dwords": ("throughput", "16"),
-                 "core clock": ("core_clock", ""), "ADD/SUB chain, instructions per core clock": ("per_clock", ""),
-                 "ADD/SUB chain": ("rate", ""), 'OR "AL", BL,\r\nlatency': ("latency", "")}
+ODD_FORM = 'OR "AL", BL throughput, 3 chains,\r\nlatency\\'
+ODD_QUANTITY = ODD_FORM + " latency"
+FIXED_FIGURES = {"OR AL, BL latency": ("OR AL, BL", "latency", ""),
+                 "OR [v], 0xAAAA throughput, 16 dwords": ("OR [v], 0xAAAA", "throughput", "16"),
+                 "core clock": ("", "core_clock", ""),
+                 "ADD/SUB chain, instructions per core clock": ("ADD/SUB", "per_clock", ""),
+                 "ADD/SUB chain": ("ADD/SUB", "rate", ""), ODD_QUANTITY: (ODD_FORM, "latency", "")}
 
 # Every careful figure of every command as a fleet groups them: command, the
 # value line it stands beside ("" for none) and its name, on any build; the
@@ -334,13 +340,13 @@ class FixedRun(unittest.TestCase):
         odd = [r for r in self.csv if r["name"] == 'odd, "quoted"']
         self.assertEqual([r["type"] for r in odd], ["block", "precise"])
         self.assertEqual(odd[0]["label"], 'odd, "quoted" 1: a "quoted" OR, then\r\na new line')
-        self.assertEqual(odd[1]["quantity"], 'OR "AL", BL,\r\nlatency')
+        self.assertEqual(odd[1]["quantity"], ODD_QUANTITY)
         self.assertEqual(odd[1]["label"], odd[0]["label"])
         header = next(csv.reader(io.StringIO(output("csv", program=RENDER), newline="")))
         self.assertTrue(all(None not in r and len(r) == len(header) for r in self.csv))
         # and the same texts as Prometheus labels, escaped
         quantities = {s.labels["quantity"] for s in self.families["zentorik_precise_seconds"].samples}
-        self.assertIn('OR "AL", BL,\r\nlatency', quantities)
+        self.assertIn(ODD_QUANTITY, quantities)
 
     def test_the_exposition_parses_back_to_the_json_values_in_base_units(self):
         samples = {}
@@ -368,10 +374,11 @@ class FixedRun(unittest.TestCase):
                                                      reading["spread"] * factor, rel_tol=1e-12))
             else:
                 suffix, factor = BASE[r["unit"]]
-                figure, chains = FIXED_FIGURES[r["quantity"]]
+                form, figure, chains = FIXED_FIGURES[r["quantity"]]
                 labels = tuple(sorted({**RUN_LABELS, "cpu": str(r["cpu"]), "command": r["name"],
                                        "line": "" if r["line"] is None else str(r["line"]),
-                                       "quantity": r["quantity"], "figure": figure, "chains": chains}.items()))
+                                       "quantity": r["quantity"], "form": form, "figure": figure,
+                                       "chains": chains}.items()))
                 self.assertEqual(samples[("zentorik_precise_clean", labels)], 1 if r["clean"] else 0)
                 # beside a value line, whether the designed reading is off, as
                 # JSON says; beside none, no sample, as JSON's null
@@ -404,16 +411,11 @@ class FixedRun(unittest.TestCase):
         self.assertEqual(set(info.labels), {"host", "run", "vendor", "brand", "version"})
 
     def test_a_careful_figure_has_a_name_and_chains_that_hold_on_every_build(self):
-        got = {s.labels["quantity"]: (s.labels["line"], s.labels["figure"], s.labels["chains"])
+        got = {s.labels["quantity"]: (s.labels["line"], s.labels["form"], s.labels["figure"], s.labels["chains"])
                for s in self.families["zentorik_precise_clean"].samples}
-        self.assertEqual(got, {
-            "OR AL, BL latency": ("1", "latency", ""),
-            "OR [v], 0xAAAA throughput, 16 dwords": ("3", "throughput", "16"),
-            "core clock": ("", "core_clock", ""),
-            "ADD/SUB chain, instructions per core clock": ("", "per_clock", ""),
-            "ADD/SUB chain": ("1", "rate", ""),
-            'OR "AL", BL,\r\nlatency': ("1", "latency", ""),
-        })
+        self.assertEqual(got, {q: (line,) + FIXED_FIGURES[q] for q, line in (
+            ("OR AL, BL latency", "1"), ("OR [v], 0xAAAA throughput, 16 dwords", "3"), ("core clock", ""),
+            ("ADD/SUB chain, instructions per core clock", ""), ("ADD/SUB chain", "1"), (ODD_QUANTITY, "1"))})
 
 
 class RealRun(unittest.TestCase):

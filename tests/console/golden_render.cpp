@@ -70,7 +70,19 @@ bool Read(const char* path, Recorded& run) {
             const int line = static_cast<int>(Number(record, "line"));
             const unsigned k = static_cast<unsigned>(Number(record, "k"));
             const bool clean = record.Member("clean")->boolean;
-            PreciseFigure f{Keep(record.Member("quantity")->string),
+            // The figure's identity is the one this build's command gives
+            // the recorded quantity: a run records its sentence beside it.
+            const std::string quantity = record.Member("quantity")->string;
+            const std::vector<PreciseFigure> named = FiguresOf(*command);
+            const FigureIdentity* what = nullptr;
+            for (const PreciseFigure& g : named)
+                if (g.Quantity() == quantity) what = &g.what;
+            if (!what) {
+                std::fprintf(stderr, "golden_render: %s: no figure of %s is named %s\n", path, command->name,
+                             quantity.c_str());
+                return false;
+            }
+            PreciseFigure f{*what,
                             line > 0 ? command->lines[line - 1] : nullptr,
                             Reference::None,
                             Number(record, "precise"),

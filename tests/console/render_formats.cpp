@@ -62,22 +62,28 @@ std::vector<console::Block> Blocks() {
 
 std::vector<console::PreciseRow> Rows() {
     std::vector<console::PreciseRow> rows;
-    PreciseFigure latency{"OR AL, BL latency", &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns", 0.9996, 0.07,
+    PreciseFigure latency{{"OR AL, BL", FigureKind::Latency},
+                          &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns", 0.9996, 0.07,
                           21, 21};
-    PreciseFigure clock{"core clock", nullptr, Reference::CoreMHz, 4307.008, "MHz", 1, 0.27, 31, 30};
-    PreciseFigure perClock{"ADD/SUB chain, instructions per core clock", nullptr, Reference::OnePerClock, 1.0047,
+    PreciseFigure clock{{"", FigureKind::CoreClock}, nullptr, Reference::CoreMHz, 4307.008, "MHz", 1, 0.27, 31, 30};
+    PreciseFigure perClock{{"ADD/SUB", FigureKind::PerClock}, nullptr, Reference::OnePerClock, 1.0047,
                            "per clock", 0.9953, 0.036, 21, 11};
     const double none = std::nan("");
-    PreciseFigure withheld{"OR [v], 0xAAAA throughput, 16 dwords", &kOrMemLine, Reference::OrMemThroughputClocks,
+    PreciseFigure withheld{{"OR [v], 0xAAAA", FigureKind::Throughput, 16, ChainsThrough::Dwords},
+                           &kOrMemLine, Reference::OrMemThroughputClocks,
                            none, "ns", none, none, 21, 10};
     rows.push_back({CommandNamed("or-asm"), 0.0, latency, 0, 1, 21});
     rows.push_back({CommandNamed("or-asm"), 1.25e-3, withheld, 0, 1, 21});
     rows.push_back({CommandNamed("frequency"), std::nan(""), clock, 0, 1, 21});
     rows.push_back({CommandNamed("mips"), std::nan(""), perClock, 3, 1, 21});
     // Beside a value line whose designed reading is the clamped rate.
-    PreciseFigure chain{"ADD/SUB chain", &kMipsLine, Reference::OnePerClock, 4300.5, "MIPS", 1.0, 0.2, 21, 21};
+    PreciseFigure chain{{"ADD/SUB", FigureKind::Rate},
+                        &kMipsLine, Reference::OnePerClock, 4300.5, "MIPS", 1.0, 0.2, 21, 21};
     rows.push_back({CommandNamed("mips"), kInf, chain, 0, 1, 21});
-    PreciseFigure odd{"OR \"AL\", BL,\r\nlatency", &kOddLine, Reference::OneCoreClock, 0.25, "ns", 1.0, 0.5, 21, 21};
+    // A form whose text says another kind and chains, with what a label
+    // escapes and a cell quotes: the figure is the latency its fields say.
+    PreciseFigure odd{{"OR \"AL\", BL throughput, 3 chains,\r\nlatency\\", FigureKind::Latency},
+                      &kOddLine, Reference::OneCoreClock, 0.25, "ns", 1.0, 0.5, 21, 21};
     rows.push_back({&kOddCommand, 0.5, odd, 0, 1, 21});
     rows.back().designedOff = true;  // as the run marks a reading off
     return rows;

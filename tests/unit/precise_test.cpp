@@ -200,7 +200,7 @@ TEST(MeasurePrecise, OneScopeWithoutASettleSleepEachRunAskedWhetherItRanClean) {
         if (unsteady < kPairAttempts) {
             EXPECT_EQ(f.cleanRuns, 3u);
         }
-        EXPECT_TRUE(std::isfinite(f.value)) << f.quantity;
+        EXPECT_TRUE(std::isfinite(f.value)) << f.Quantity();
     }
     EXPECT_EQ(clocks.coreMHz.runs, kCoreClockRepeats);
     EXPECT_TRUE(RanClean(clocks.coreMHz));
@@ -236,8 +236,8 @@ TEST(MeasurePrecise, EachCommandsFiguresStandOnTheClocksOfItsOwnScope) {
         PreciseOrCompiled(clocks, figures);
         for (const PreciseFigure& f : figures) {
             if (f.reference != Reference::OneCoreClock || !RanClean(f.runs, f.cleanRuns)) continue;
-            EXPECT_GT(f.coreClocks, 0.5) << f.quantity << " through " << handed << " MHz";
-            EXPECT_LT(f.coreClocks, 2.0) << f.quantity << " through " << handed << " MHz";
+            EXPECT_GT(f.coreClocks, 0.5) << f.Quantity() << " through " << handed << " MHz";
+            EXPECT_LT(f.coreClocks, 2.0) << f.Quantity() << " through " << handed << " MHz";
         }
     }
 }
@@ -305,6 +305,6 @@ TEST(Units, EveryValueLineAndCarefulFigureIsInOneOfTheCoresUnits) {
         std::vector<PreciseFigure> figures;
         MeasurePrecise(command, clocks, figures);
         EXPECT_EQ(figures.empty(), command.precise == nullptr) << command.name;
-        for (const PreciseFigure& f : figures) EXPECT_TRUE(named(f.unit)) << f.quantity << ": " << f.unit;
+        for (const PreciseFigure& f : figures) EXPECT_TRUE(named(f.unit)) << f.Quantity() << ": " << f.unit;
     }
 }
