@@ -51,7 +51,10 @@ std::string PreciseJson(const PreciseRow& row) {
     }
     return "{\"type\":\"precise\"" + JsonRoundAndCpu(row.round, row.cpu) + JsonCoreTypeOfRun(row.cpu) +
            ",\"id\":" + JsonMenuId(row.command) + ",\"name\":" + JsonString(row.command->name) +
-           ",\"quantity\":" + JsonString(f.Quantity()) + ",\"k\":" + std::to_string(row.repeats) +
+           ",\"quantity\":" + JsonString(f.Quantity()) + ",\"form\":" + JsonString(f.what.form) +
+           ",\"kind\":" + JsonString(FigureKindWord(f.what.kind)) +
+           ",\"chains\":" + (f.what.chains ? std::to_string(f.what.chains) : std::string("null")) +
+           ",\"k\":" + std::to_string(row.repeats) +
            ",\"line\":" + lineNumber + ",\"label\":" + label +
            ",\"designed\":" + JsonNumber(row.designed) + ",\"designed_unit\":" + designedUnit +
            ",\"precise\":" + JsonNumber(f.value) + ",\"unit\":" + JsonString(f.unit) +

@@ -21,9 +21,11 @@ namespace console {
 std::string BlockJson(const Block& block);
 
 // One row as one JSON object, without the newline:
-// {"type":"precise","round":..,"cpu":..,"id":..,"name":..,"quantity":..,"k":..,
-//  "line":..,"label":..,"designed":..,"designed_unit":..,"precise":..,"unit":..,
-//  "core_clocks":..,"spread_percent":..,"clean":..,"designed_off":..};
+// {"type":"precise","round":..,"cpu":..,"id":..,"name":..,"quantity":..,"form":..,
+//  "kind":..,"chains":..,"k":..,"line":..,"label":..,"designed":..,"designed_unit":..,
+//  "precise":..,"unit":..,"core_clocks":..,"spread_percent":..,"clean":..,"designed_off":..};
+// "form", "kind" and "chains" are the figure's own fields, the quantity
+// their sentence ("chains" null but for a throughput);
 // "line", "label", "designed_unit" and "designed_off" are null for a figure
 // that stands beside no value line; "clean" is false, and the figure's
 // numbers null, where it did not run clean; "designed_off" is true where the

@@ -96,7 +96,8 @@ class Blocks(unittest.TestCase):
 
 class Precise(unittest.TestCase):
     ROW_KEYS = {"name", "cpu", "quantity", "designed", "precise", "unit", "core_clocks", "spread_percent",
-                "type", "round", "id", "k", "line", "label", "designed_unit", "clean", "designed_off"}
+                "type", "round", "id", "k", "line", "label", "designed_unit", "clean", "designed_off", "form",
+                "kind", "chains"}
 
     def test_rows_after_the_blocks_beside_the_designed_readings(self):
         objects = run("--json", "--precise=3", "mips", "core-clock", "takt")
@@ -113,6 +114,10 @@ class Precise(unittest.TestCase):
             self.assertGreaterEqual(row["spread_percent"], 0, row)
         self.assertNotIn("core-clock", [r["name"] for r in rows])  # no figures of its own
         by_quantity = {(r["name"], r["quantity"]): r for r in rows}
+        # Each figure's own fields, which its quantity is made of.
+        self.assertEqual(sorted((r["name"], r["form"], r["kind"], r["chains"]) for r in rows),
+                         [("mips", "ADD/SUB", "per_clock", None), ("mips", "ADD/SUB", "rate", None),
+                          ("takt", "", "core_clock_period", None), ("takt", "", "counter_period", None)])
 
         chain = by_quantity[("mips", "ADD/SUB chain")]
         self.assertEqual(chain["designed"], blocks[0]["values"][0])
