@@ -7,6 +7,7 @@
 
 #include "records/block.h"
 #include "records/careful.h"
+#include "records/core_clock.h"
 #include "records/summary.h"
 
 namespace console {
@@ -32,6 +33,18 @@ std::string BlockJson(const Block& block);
 // designed reading lies further outside its careful figures than the method
 // allows (PreciseRow::designedOff).
 std::string PreciseJson(const PreciseRow& row);
+
+// The run's one answer for its clocks, as the text's careful report opens
+// with it, as one object without the newline:
+// {"type":"clock_answer","round":null,"cpu":null,"unit":"MHz","counter_rate":..,
+//  "cpus":[{"cpu":..,"source":..,"core_clock":..,"spread":..,"readings":..,"lowest":..,"highest":..},..]}.
+// "counter_rate" is the counter's rate the careful figures read (null where
+// none ran); each CPU of the run, in its order, gives its core clock, where
+// it comes from (SourceWord: "core-clock", "careful", or null with a
+// core_clock of null where nothing read it clean), its own spread (null for
+// the median of several scopes), the blocks or scopes it stands on, and the
+// range of those scopes where it is their median (else null).
+std::string ClockAnswerJson(double counterMHz, const std::vector<CoreClockAnswer>& answers);
 
 // One object, {"type":"summary",..,"summary":[..]}, without the newline;
 // each row a {"type":"summary_row",..} of its own, which says its CPU.

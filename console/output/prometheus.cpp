@@ -132,6 +132,26 @@ void Exposition::Add(const PreciseRow& row) {
             labels, row.designedOff ? 1 : 0);
 }
 
+void Exposition::AddClockAnswer(double counterMHz, const std::vector<CoreClockAnswer>& answers) {
+    if (std::isfinite(counterMHz) && counterMHz > 0)
+        Set("zentorik_counter_rate_hertz",
+            "The time-stamp counter's rate the careful figures read, over the run's measured intervals.", "",
+            counterMHz * 1e6);
+    for (const CoreClockAnswer& a : answers) {
+        const char* source = SourceWord(a.source);
+        if (!source || !std::isfinite(a.mhz)) continue;
+        const std::string labels = "cpu=" + PrometheusLabel(CpuCell(a.cpu)) + ",source=" + PrometheusLabel(source);
+        Set("zentorik_core_clock_hertz",
+            "The run's one answer for a CPU's core clock: core-clock's reading where it ran, else the careful "
+            "figures' chains of ADDs.",
+            labels, a.mhz * 1e6);
+        if (std::isfinite(a.spread))
+            Set("zentorik_core_clock_spread_hertz", "The spread of that reading.", labels, a.spread * 1e6);
+        Set("zentorik_core_clock_readings", "The blocks or careful scopes the core clock's answer stands on.",
+            labels, static_cast<double>(a.readings));
+    }
+}
+
 std::string Exposition::Text(const RunFacts& facts) const {
     std::string out;
     auto family = [&out](const std::string& name, const std::string& help) {
@@ -181,6 +201,7 @@ public:
     }
     std::string End(const RunEnd& end) override {
         for (const PreciseRow& row : end.careful) exposition_.Add(row);
+        exposition_.AddClockAnswer(end.counterMHz, end.coreClocks);
         return exposition_.Text(end.facts);
     }
 

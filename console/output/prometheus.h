@@ -9,6 +9,7 @@
 #include "output/reporter.h"
 #include "records/block.h"
 #include "records/careful.h"
+#include "records/core_clock.h"
 
 namespace console {
 
@@ -24,6 +25,10 @@ class Exposition {
 public:
     void Add(const Block& block);
     void Add(const PreciseRow& row);
+    // The run's one answer for its clocks (ClockAnswerJson): the counter's
+    // rate the careful figures read, and each CPU's core clock labelled by
+    // where it comes from; a CPU whose clock nothing read clean has none.
+    void AddClockAnswer(double counterMHz, const std::vector<CoreClockAnswer>& answers);
     // The whole exposition, families in a fixed order, each sample after its
     // HELP and TYPE lines.
     std::string Text(const RunFacts& facts) const;

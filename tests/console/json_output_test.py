@@ -73,7 +73,7 @@ class Blocks(unittest.TestCase):
 
     def test_one_object_per_block_then_the_summary(self):
         objects = run("--json", "--summary", "or-asm", "40003", "frequency", "flops", "core-clock")
-        self.assertEqual(len(objects), 5)  # four blocks and the summary
+        self.assertEqual(len(objects), 6)  # four blocks, the clocks' answer and the summary
         expected = [("or-asm", 40009, 3), ("frequency", 40001, 1), ("flops", 40012, 1),
                     ("core-clock", None, 1)]
         readings = []
@@ -81,7 +81,16 @@ class Blocks(unittest.TestCase):
             self.check_block(block, name, ident, values)
             readings += block["values"]
 
-        rows = objects[4]["summary"]
+        # The run's one core clock is core-clock's reading; no careful
+        # figures ran, so no counter rate of theirs.
+        answer = objects[4]
+        self.assertEqual((answer["type"], answer["counter_rate"], answer["unit"]), ("clock_answer", None, "MHz"))
+        [cpu] = answer["cpus"]
+        self.assertEqual((cpu["source"], cpu["core_clock"], cpu["readings"]), ("core-clock", objects[3]["values"][0], 1))
+        self.assertEqual(cpu["spread"], objects[3]["readings"][0]["spread"])
+        self.assertEqual(cpu["cpu"], objects[3]["cpu"])
+
+        rows = objects[5]["summary"]
         self.assertEqual(len(rows), 6)
         self.assertEqual([r["unit"] for r in rows], ["ns", "ns", "ns", "MHz", "MFLOPS", "MHz"])
         self.assertEqual([r["line"] for r in rows], [1, 2, 3, 1, 1, 1])
@@ -101,7 +110,7 @@ class Precise(unittest.TestCase):
 
     def test_rows_after_the_blocks_beside_the_designed_readings(self):
         objects = run("--json", "--precise=3", "mips", "core-clock", "takt")
-        blocks, rows = objects[:3], objects[3:]
+        blocks, rows, [answer] = objects[:3], objects[3:-1], objects[-1:]
         self.assertEqual([b["name"] for b in blocks], ["mips", "core-clock", "takt"])
         self.assertTrue(rows)
         for row in rows:
@@ -131,6 +140,12 @@ class Precise(unittest.TestCase):
         core = by_quantity[("takt", "core clock period")]
         # One counter tick in core clocks: the counter's period over the core's.
         self.assertAlmostEqual(period["core_clocks"], period["precise"] / core["precise"], places=9)
+        # The run's answer: core-clock's reading, and the counter's rate the
+        # last careful figures (takt's) read.
+        self.assertEqual(answer["type"], "clock_answer")
+        self.assertAlmostEqual(answer["counter_rate"], 1000 / period["precise"], places=6)
+        self.assertEqual([(c["source"], c["core_clock"]) for c in answer["cpus"]],
+                         [("core-clock", blocks[1]["values"][0])])
 
 
 if __name__ == "__main__":

@@ -4,7 +4,8 @@
 // ones a real machine rarely gives: clamped readings, an infinite rate, a
 // figure beside no value line or beside a clamped one, a reading that is
 // not a number, a careful
-// figure withheld because most of its runs were disturbed.
+// figure withheld because most of its runs were disturbed, a CPU whose core
+// clock nothing read clean.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -89,6 +90,19 @@ std::vector<console::PreciseRow> Rows() {
     return rows;
 }
 
+// The run's answer for its clocks on each of three CPUs: core-clock's
+// reading, the median of three careful scopes, and none read clean.
+const double kAnswerCounterMHz = 2596.0961;
+std::vector<console::CoreClockAnswer> ClockAnswers() {
+    console::CoreClockAnswer block, scopes, none;
+    block.cpu = 0, block.source = console::CoreClockAnswer::Source::CoreClock;
+    block.mhz = 4279.920783528809, block.spread = 10.39707196101881, block.readings = 1;
+    scopes.cpu = 3, scopes.source = console::CoreClockAnswer::Source::Scopes;
+    scopes.mhz = 4301.5, scopes.lowest = 4290.25, scopes.highest = 4310.0, scopes.readings = 3;
+    none.cpu = 5;
+    return {block, scopes, none};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +111,7 @@ int main(int argc, char** argv) {
     if (format == "json") {
         for (const console::Block& b : Blocks()) out += console::BlockJson(b) + "\n";
         for (const console::PreciseRow& r : Rows()) out += console::PreciseJson(r) + "\n";
+        out += console::ClockAnswerJson(kAnswerCounterMHz, ClockAnswers()) + "\n";
     } else if (format == "csv") {
         // The context as a run gives it, with a brand a cell must quote.
         console::RunFacts facts;
@@ -107,10 +122,12 @@ int main(int argc, char** argv) {
         out = console::CsvHeader();
         for (const console::Block& b : Blocks()) out += console::BlockCsv(b, facts);
         for (const console::PreciseRow& r : Rows()) out += console::PreciseCsv(r, facts);
+        out += console::ClockAnswerCsv(kAnswerCounterMHz, ClockAnswers(), facts);
     } else if (format == "prometheus") {
         console::Exposition exposition;
         for (const console::Block& b : Blocks()) exposition.Add(b);
         for (const console::PreciseRow& r : Rows()) exposition.Add(r);
+        exposition.AddClockAnswer(kAnswerCounterMHz, ClockAnswers());
         console::RunFacts facts;
         facts.vendor = "AuthenticAMD";
         facts.brand = "AMD \"EPYC\" \\ 7B13";  // quotes and backslashes escaped in a label
