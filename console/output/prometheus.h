@@ -18,9 +18,9 @@ namespace console {
 // own fields beside those: the instruction's form, the kind of figure (a
 // word that holds on every build: FigureKindWord) and a throughput's chains,
 // which differ by build ("" for a figure of one chain); the quantity says
-// them all for a reader, but its text changes with the chains. Every series, the run's own
-// included, also carries the host and the run it comes from. A series
-// measured in several rounds holds its last reading, as a gauge does.
+// them all for a reader, but its text changes with the chains. Every series,
+// the run's own included, also carries the host and the run it comes from. A
+// series measured in several rounds holds its last reading, as a gauge does.
 class Exposition {
 public:
     void Add(const Block& block);

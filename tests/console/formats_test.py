@@ -437,7 +437,8 @@ class FixedRun(unittest.TestCase):
         run = tuple(sorted(RUN_LABELS.items()))
         [counter] = self.families["zentorik_counter_rate_hertz"].samples
         self.assertEqual((tuple(sorted(counter.labels.items())), counter.value), (run, 2596.0961e6))
-        clocks = {(s.labels["cpu"], s.labels["source"]): s.value for s in self.families["zentorik_core_clock_hertz"].samples}
+        clocks = {(s.labels["cpu"], s.labels["source"]): s.value
+                  for s in self.families["zentorik_core_clock_hertz"].samples}
         self.assertEqual(clocks.keys(), {("0", "core-clock"), ("3", "careful")})
         for c in answer["cpus"][:2]:
             self.assertTrue(math.isclose(clocks[(str(c["cpu"]), c["source"])], c["core_clock"] * 1e6, rel_tol=1e-12))
@@ -483,7 +484,8 @@ class RealRun(unittest.TestCase):
         careful = rows[len(blocks):len(rows) - len(answer)]
         self.assertTrue(careful and all(r["type"] == "precise" for r in careful), rows)
         self.assertEqual(rows[len(rows) - len(answer):], answer)
-        self.assertEqual([(r["quantity"], r["label"]) for r in answer], [("counter rate", ""), ("core clock", "core-clock")])
+        self.assertEqual([(r["quantity"], r["label"]) for r in answer],
+                         [("counter rate", ""), ("core clock", "core-clock")])
         self.assertEqual(answer[1]["value"], blocks[-1]["value"])
         self.assertEqual((answer[1]["cpu"], answer[1]["spread"]), (blocks[-1]["cpu"], blocks[-1]["spread"]))
         started = time.time()

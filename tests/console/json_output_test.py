@@ -86,7 +86,8 @@ class Blocks(unittest.TestCase):
         answer = objects[4]
         self.assertEqual((answer["type"], answer["counter_rate"], answer["unit"]), ("clock_answer", None, "MHz"))
         [cpu] = answer["cpus"]
-        self.assertEqual((cpu["source"], cpu["core_clock"], cpu["readings"]), ("core-clock", objects[3]["values"][0], 1))
+        self.assertEqual((cpu["source"], cpu["core_clock"], cpu["readings"]),
+                         ("core-clock", objects[3]["values"][0], 1))
         self.assertEqual(cpu["spread"], objects[3]["readings"][0]["spread"])
         self.assertEqual(cpu["cpu"], objects[3]["cpu"])
 
