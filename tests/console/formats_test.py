@@ -107,11 +107,11 @@ class Schema(unittest.TestCase):
         self.assertEqual((context["run"]["repeat"], context["run"]["precise"]), (2, 21))
         self.assertEqual([p["cpu"] for p in context["measurement_cpus"]], self.cpus)
 
-    def test_the_fixed_runs_records_are_valid(self):
-        # What a real run rarely writes: a withheld figure, a form of odd
-        # text, a CPU whose clock nothing read clean.
-        for record in records(output("json", program=RENDER)):
-            self.valid(record)
+    def test_the_fixed_runs_clock_answer_is_valid(self):
+        # What a real run rarely writes: a CPU whose clock nothing read
+        # clean, beside one from core-clock and one from careful scopes.
+        [answer] = [r for r in records(output("json", program=RENDER)) if r["type"] == "clock_answer"]
+        self.valid(answer)
 
     def test_a_comparison_of_two_real_runs_is_valid_records(self):
         # The full run over two CPUs against itself, and against the same

@@ -463,7 +463,10 @@ TEST(Reporters, EachFormatWritesWhatItsReaderExpectsWhenItExpectsIt) {
     const std::string rows = csv->End(end(careful, false));
     EXPECT_EQ(rows.find("type,round,cpu,"), 0u);
     EXPECT_EQ(csv->BlockTaken(block).find("block,"), 0u);
-    EXPECT_EQ(csv->End(end(none, false)), "");
+    // No summary: without careful rows, the run's clock answer alone, and
+    // nothing where the run has no answer either.
+    EXPECT_EQ(csv->End(end(none, false)).rfind("clock_answer,", 0), 0u);
+    EXPECT_EQ(csv->End(console::RunEnd{none, &summary, {}}), "");
 
     // Prometheus: nothing until the end, then the whole exposition.
     auto prometheus = console::PrometheusReporter();
