@@ -463,6 +463,9 @@ class FixedRun(unittest.TestCase):
         self.assertEqual(got, {q: (line,) + FIXED_FIGURES[q] for q, line in (
             ("OR AL, BL latency", "1"), ("OR [v], 0xAAAA throughput, 16 dwords", "3"), ("core clock", ""),
             ("ADD/SUB chain, instructions per core clock", ""), ("ADD/SUB chain", "1"), (ODD_QUANTITY, "1"))})
+        # JSON gives the same fields as keys of their own.
+        self.assertEqual({r["quantity"]: (r["form"], r["kind"], "" if r["chains"] is None else str(r["chains"]))
+                          for r in self.json if r["type"] == "precise"}, FIXED_FIGURES)
 
 
 class RealRun(unittest.TestCase):
