@@ -138,7 +138,7 @@ void TableOfPreciseFigures(std::ostream& md, const std::vector<std::vector<Preci
             double reference = inClocks ? Describe(references).median : ReferenceValue(against, used);
             double error = inClocks ? Describe(ratios).median - 1.0
                                     : bench::RelativeError(v.median, reference);
-            md << "| " << Cell(std::string(first.command->name) + ": " + first.figure.quantity) << " | "
+            md << "| " << Cell(std::string(first.command->name) + ": " + first.figure.Quantity()) << " | "
                << unit << " | " << (ds.finite ? Number(ds.median, d) : "—") << " | "
                << Number(v.median, d) << " | " << Number(v.minimum, d) << " | " << Number(v.maximum, d)
                << " | " << Number(sp.median, 2) << " % | " << Number(cl.median, 3) << " | "

@@ -102,6 +102,45 @@ Figure CounterFigure(const std::vector<double>& rates) {
     return FigureOf(UpperMedian(rates), rates);
 }
 
+const char* FigureKindWord(FigureKind kind) {
+    switch (kind) {
+        case FigureKind::Latency: return "latency";
+        case FigureKind::Throughput: return "throughput";
+        case FigureKind::Rate: return "rate";
+        case FigureKind::PerClock: return "per_clock";
+        case FigureKind::CounterRate: return "counter_rate";
+        case FigureKind::CounterPeriod: return "counter_period";
+        case FigureKind::CoreClock: return "core_clock";
+        case FigureKind::CoreClockPeriod: return "core_clock_period";
+    }
+    return "";
+}
+
+// The one place a figure's sentence is made: the table shows it, the
+// catalogs translate it whole, and the records keep it beside the fields.
+std::string FigureIdentity::Quantity() const {
+    const std::string of = form;
+    switch (kind) {
+        case FigureKind::Latency: return of + " latency";
+        case FigureKind::Throughput:
+            return of + " throughput, " + std::to_string(chains) +
+                   (through == ChainsThrough::Dwords ? " dwords" : " chains");
+        case FigureKind::Rate: return of + " chain";
+        case FigureKind::PerClock: return of + " chain, instructions per core clock";
+        case FigureKind::CounterRate: return "counter rate over the measured interval";
+        case FigureKind::CounterPeriod: return "counter period over the measured interval";
+        case FigureKind::CoreClock: return "core clock";
+        case FigureKind::CoreClockPeriod: return "core clock period";
+    }
+    return of;
+}
+
+std::vector<PreciseFigure> FiguresOf(const Command& command) {
+    std::vector<PreciseFigure> figures;
+    if (command.precise) command.precise(PreciseClocks{{NAN, NAN, NAN}, {NAN, NAN, NAN}, 0}, figures);
+    return figures;
+}
+
 void MeasurePrecise(const Command& command, PreciseClocks& clocks, std::vector<PreciseFigure>& out) {
     if (!command.precise) return;
     SavedPriorities saved = RaisePriorities();
@@ -125,10 +164,10 @@ void PreciseFrequency(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
     const double core = c.coreMHz.value, counter = c.counterMHz.value;
     const Figure& rate = c.counterMHz;
     const Figure& clock = c.coreMHz;
-    out.push_back({"counter rate over the measured interval", &kFrequencyLine,
+    out.push_back({{"", FigureKind::CounterRate}, &kFrequencyLine,
                    Reference::CounterMHz, counter, kUnitMHz, core / counter, rate.spreadPercent,
                    rate.runs, rate.cleanRuns});
-    out.push_back({"core clock", nullptr, Reference::SecondCoreMHz, core, kUnitMHz, 1.0,
+    out.push_back({{"", FigureKind::CoreClock}, nullptr, Reference::SecondCoreMHz, core, kUnitMHz, 1.0,
                    clock.spreadPercent, clock.runs, clock.cleanRuns});
 }
 
@@ -136,9 +175,9 @@ void PreciseTakt(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
     const double core = c.coreMHz.value, counter = c.counterMHz.value;
     const Figure& rate = c.counterMHz;
     const Figure& clock = c.coreMHz;
-    out.push_back({"counter period over the measured interval", &kTaktLine,
+    out.push_back({{"", FigureKind::CounterPeriod}, &kTaktLine,
                    Reference::CounterPeriod, 1000.0 / counter, kUnitNs, core / counter,
                    rate.spreadPercent, rate.runs, rate.cleanRuns});
-    out.push_back({"core clock period", nullptr, Reference::SecondCorePeriod, 1000.0 / core, kUnitNs,
+    out.push_back({{"", FigureKind::CoreClockPeriod}, nullptr, Reference::SecondCorePeriod, 1000.0 / core, kUnitNs,
                    1.0, clock.spreadPercent, clock.runs, clock.cleanRuns});
 }

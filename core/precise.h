@@ -121,16 +121,54 @@ Figure CounterFigure(const std::vector<double>& rates);
 struct PreciseClocks {
     Figure counterMHz;
     Figure coreMHz;
-    unsigned repeats;  // runs of each loop of a pair
+    unsigned repeats;  // runs of each loop of a pair; 0 names the figures and runs none (FiguresOf)
 };
 
-// One row: the quantity, the designed value line it stands beside (null for
+// What a careful figure is, in words that hold on every build and in every
+// format: a reader groups figures by these, never by their sentence.
+enum class FigureKind {
+    Latency,          // one dependent chain of the form
+    Throughput,       // independent chains of it (FigureIdentity::chains)
+    Rate,             // a chain of the form read as instructions per microsecond
+    PerClock,         // the same chain in instructions per core clock
+    CounterRate,      // the counter's rate over the measured interval
+    CounterPeriod,    // its period
+    CoreClock,        // the core's clock, read in the scope's chains of ADDs
+    CoreClockPeriod,  // its period
+};
+// The kind as one ASCII word: "latency", "throughput", "rate", "per_clock",
+// "counter_rate", "counter_period", "core_clock", "core_clock_period".
+const char* FigureKindWord(FigureKind kind);
+
+// What a throughput's independent chains run through: registers, or dwords
+// in memory, one chain a dword.
+enum class ChainsThrough { Registers, Dwords };
+
+// A figure's identity, set where it is measured: the form of the instruction
+// under test as the timed loop runs it ("OR AL, BL", "c = a | b: OR r32,
+// r32"; "" for a clock's figures), what the figure reads of it, and for a
+// throughput the independent chains the loop runs, which differ by build
+// (0 for every other kind).
+struct FigureIdentity {
+    const char* form;
+    FigureKind kind;
+    unsigned chains = 0;
+    ChainsThrough through = ChainsThrough::Registers;
+
+    // The figure's name in the careful table, composed from the fields alone:
+    // "OR AL, BL latency", "OR AL, BL throughput, 8 chains", "OR [v], 0xAAAA
+    // throughput, 16 dwords", "ADD/SUB chain", "core clock". The catalogs
+    // translate it whole.
+    std::string Quantity() const;
+};
+
+// One row: what it is, the designed value line it stands beside (null for
 // none) and the reference that judges it, the figure in `unit`, the same in
 // core clocks (per instruction, per counter tick for the counter's rate), the
 // spread in %, and of how many runs how many ran clean. A figure that did not
 // run clean (RanClean) has NaN for its numbers.
 struct PreciseFigure {
-    const char* quantity;
+    FigureIdentity what;
     const ValueLine* beside;
     Reference reference;
     double value;
@@ -139,6 +177,8 @@ struct PreciseFigure {
     double spreadPercent;
     unsigned runs;
     unsigned cleanRuns;
+
+    std::string Quantity() const { return what.Quantity(); }
 };
 
 // The decimals a careful figure in `unit` is shown with, wherever it is shown.
@@ -148,6 +188,13 @@ int PreciseDecimals(const std::string& unit);
 // raise without a settle sleep) on a warm core: the core's clock first, into
 // clocks.coreMHz, then the command's figures.
 void MeasurePrecise(const Command& command, PreciseClocks& clocks, std::vector<PreciseFigure>& out);
+
+// The careful figures `command` gives on this build, in its order, without
+// measuring them: each with its identity, value line, reference and unit,
+// and no runs (NaN for its numbers). For a front end that names figures
+// before or without a run, and for a check of every name the catalogs must
+// hold.
+std::vector<PreciseFigure> FiguresOf(const Command& command);
 
 // Each command's figures, on a core the caller holds warm in a priority scope.
 void PreciseOrAsm(const PreciseClocks& clocks, std::vector<PreciseFigure>& out);

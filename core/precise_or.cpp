@@ -3,6 +3,7 @@
 // memory), a pair of one dependent chain (its latency) and a pair of as many
 // independent chains as the build can run (its throughput), each held beside
 // the designed value line it is meant to explain.
+#include <cmath>
 #include <vector>
 
 #include "harness.h"
@@ -114,13 +115,20 @@ const ChainPair kOrMemThroughput{OrMemThroughputFew, OrMemThroughputMany, OrMemT
 
 namespace {
 
+// A pair's figures where the clocks name the figures and run none
+// (FiguresOf): NaN, of no runs.
+PairFigure Timed(const ChainPair& pair, unsigned repeats) {
+    if (!repeats) return {{NAN, NAN, NAN}, {NAN, NAN, NAN}};
+    return TimePair(pair, repeats);
+}
+
 // A time per instruction from its ticks, in ns, and in core clocks of the
 // runs' own moments; the spread is that of the runs in core clocks, which a
 // moving clock does not widen.
-PreciseFigure Time(const char* quantity, const ValueLine* beside, Reference reference,
+PreciseFigure Time(const FigureIdentity& what, const ValueLine* beside, Reference reference,
                    const PreciseClocks& clocks, const ChainPair& pair) {
-    PairFigure f = TimePair(pair, clocks.repeats);
-    return {quantity, beside, reference, f.ticks.value * 1000.0 / clocks.counterMHz.value, kUnitNs,
+    PairFigure f = Timed(pair, clocks.repeats);
+    return {what, beside, reference, f.ticks.value * 1000.0 / clocks.counterMHz.value, kUnitNs,
             f.clocks.value, f.clocks.spreadPercent, f.clocks.runs, f.clocks.cleanRuns};
 }
 
@@ -133,43 +141,33 @@ constexpr Reference kOrByte = Reference::OrByteThroughputClocks,
                     kOrReg = Reference::OrRegThroughputClocks,
                     kOrMem = Reference::OrMemThroughputClocks;
 
+// Each figure's form and kind; a throughput's chains are the ones its loop
+// body holds, counted in the body itself, so that the name says what ran.
+constexpr FigureKind kLatency = FigureKind::Latency, kThroughput = FigureKind::Throughput;
+constexpr unsigned kOrByteChains = MnemonicCount(OR_BYTE_INDEPENDENT, "orb");
+constexpr unsigned kOrImmChains = MnemonicCount(OR_IMM_INDEPENDENT, "orl");
+constexpr unsigned kOrRegChains = MnemonicCount(OR_REG_INDEPENDENT, "orl");
+constexpr unsigned kOrMemDwords = MnemonicCount(OR_MEM_INDEPENDENT, "orl");
+
 }  // namespace
 
 void PreciseOrAsm(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
-    out.push_back(Time("OR AL, BL latency", &kOrByteLine, kOneClock, c, kOrByteLatency));
-#if defined(__x86_64__)
-    out.push_back(Time("OR AL, BL throughput, 8 chains", &kOrByteLine, kOrByte, c, kOrByteThroughput));
-#else
-    out.push_back(Time("OR AL, BL throughput, 3 chains", &kOrByteLine, kOrByte, c, kOrByteThroughput));
-#endif
-    out.push_back(Time("OR EBX, 0xAAAA latency", &kOrImmLine, kOneClock, c, kOrImmLatency));
-#if defined(__x86_64__)
-    out.push_back(Time("OR EBX, 0xAAAA throughput, 8 chains", &kOrImmLine, kOrImm, c, kOrImmThroughput));
-#else
-    out.push_back(Time("OR EBX, 0xAAAA throughput, 5 chains", &kOrImmLine, kOrImm, c, kOrImmThroughput));
-#endif
+    out.push_back(Time({"OR AL, BL", kLatency}, &kOrByteLine, kOneClock, c, kOrByteLatency));
+    out.push_back(Time({"OR AL, BL", kThroughput, kOrByteChains}, &kOrByteLine, kOrByte, c, kOrByteThroughput));
+    out.push_back(Time({"OR EBX, 0xAAAA", kLatency}, &kOrImmLine, kOneClock, c, kOrImmLatency));
+    out.push_back(Time({"OR EBX, 0xAAAA", kThroughput, kOrImmChains}, &kOrImmLine, kOrImm, c, kOrImmThroughput));
     // Through memory, the store-forwarding latency: no one-clock reference.
-    out.push_back(Time("OR [v], 0xAAAA latency", &kOrMemLine, kNone, c, kOrMemLatency));
-    out.push_back(Time("OR [v], 0xAAAA throughput, 16 dwords", &kOrMemLine, kOrMem, c, kOrMemThroughput));
+    out.push_back(Time({"OR [v], 0xAAAA", kLatency}, &kOrMemLine, kNone, c, kOrMemLatency));
+    out.push_back(Time({"OR [v], 0xAAAA", kThroughput, kOrMemDwords, ChainsThrough::Dwords}, &kOrMemLine, kOrMem, c,
+                       kOrMemThroughput));
 }
 
 void PreciseOrCompiled(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
-    out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 latency", &kImmStatementLine, kOneClock, c,
+    out.push_back(Time({"b = a | 0xF0F0: OR r32, imm32", kLatency}, &kImmStatementLine, kOneClock, c,
                        kOrImmLatency));
-#if defined(__x86_64__)
-    out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 throughput, 8 chains", &kImmStatementLine,
-                       kOrImm, c, kOrImmThroughput));
-#else
-    out.push_back(Time("b = a | 0xF0F0: OR r32, imm32 throughput, 5 chains", &kImmStatementLine,
-                       kOrImm, c, kOrImmThroughput));
-#endif
-    out.push_back(Time("c = a | b: OR r32, r32 latency", &kRegStatementLine, kOneClock, c,
-                       kOrRegLatency));
-#if defined(__x86_64__)
-    out.push_back(Time("c = a | b: OR r32, r32 throughput, 8 chains", &kRegStatementLine, kOrReg, c,
+    out.push_back(Time({"b = a | 0xF0F0: OR r32, imm32", kThroughput, kOrImmChains}, &kImmStatementLine, kOrImm, c,
+                       kOrImmThroughput));
+    out.push_back(Time({"c = a | b: OR r32, r32", kLatency}, &kRegStatementLine, kOneClock, c, kOrRegLatency));
+    out.push_back(Time({"c = a | b: OR r32, r32", kThroughput, kOrRegChains}, &kRegStatementLine, kOrReg, c,
                        kOrRegThroughput));
-#else
-    out.push_back(Time("c = a | b: OR r32, r32 throughput, 5 chains", &kRegStatementLine, kOrReg, c,
-                       kOrRegThroughput));
-#endif
 }

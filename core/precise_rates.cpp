@@ -1,6 +1,7 @@
 // The careful figures of the rates: the designed MIPS body and x87 FADD as
 // pairs of unrolled chains, read as instructions per microsecond and core
 // clocks per instruction.
+#include <cmath>
 #include <vector>
 
 #include "harness.h"
@@ -51,11 +52,13 @@ const ChainPair kFaddThroughput{FaddThroughputFew, FaddThroughputMany, FaddThrou
 namespace {
 
 // A rate from the ticks of one instruction: instructions per microsecond,
-// and core clocks per instruction.
-PreciseFigure Rate(const char* quantity, const ValueLine* beside, Reference reference,
+// and core clocks per instruction. Where the clocks name the figures and run
+// none (FiguresOf): NaN, of no runs.
+PreciseFigure Rate(const FigureIdentity& what, const ValueLine* beside, Reference reference,
                    const char* unit, const PreciseClocks& clocks, const ChainPair& pair) {
-    PairFigure f = TimePair(pair, clocks.repeats);
-    return {quantity, beside, reference, clocks.counterMHz.value / f.ticks.value, unit,
+    PairFigure f{{NAN, NAN, NAN}, {NAN, NAN, NAN}};
+    if (clocks.repeats) f = TimePair(pair, clocks.repeats);
+    return {what, beside, reference, clocks.counterMHz.value / f.ticks.value, unit,
             f.clocks.value, f.clocks.spreadPercent, f.clocks.runs, f.clocks.cleanRuns};
 }
 
@@ -64,16 +67,16 @@ PreciseFigure Rate(const char* quantity, const ValueLine* beside, Reference refe
 // Instructions per core clock straight from the runs' own clocks, not from a
 // rate and a clock read at two moments.
 void PreciseMips(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
-    PreciseFigure rate = Rate("ADD/SUB chain", &kMipsLine, Reference::CoreMHz, kUnitMips, c, kAddSub);
+    PreciseFigure rate = Rate({"ADD/SUB", FigureKind::Rate}, &kMipsLine, Reference::CoreMHz, kUnitMips, c, kAddSub);
     out.push_back(rate);
-    out.push_back({"ADD/SUB chain, instructions per core clock", nullptr, Reference::OnePerClock,
-                   1.0 / rate.coreClocks, kUnitPerClock, rate.coreClocks, rate.spreadPercent, rate.runs,
-                   rate.cleanRuns});
+    out.push_back({{"ADD/SUB", FigureKind::PerClock}, nullptr, Reference::OnePerClock, 1.0 / rate.coreClocks,
+                   kUnitPerClock, rate.coreClocks, rate.spreadPercent, rate.runs, rate.cleanRuns});
 }
 
+// The throughput's chains are the sums its loop body adds to, counted there.
 void PreciseFlops(const PreciseClocks& c, std::vector<PreciseFigure>& out) {
-    out.push_back(Rate("FADD latency", &kFlopsLine, Reference::FaddLatencyClocks, kUnitMflops, c,
+    out.push_back(Rate({"FADD", FigureKind::Latency}, &kFlopsLine, Reference::FaddLatencyClocks, kUnitMflops, c,
                        kFaddLatency));
-    out.push_back(Rate("FADD throughput, 7 chains", &kFlopsLine, Reference::FaddThroughputClocks, kUnitMflops, c,
-                       kFaddThroughput));
+    out.push_back(Rate({"FADD", FigureKind::Throughput, MnemonicCount(FADD_INDEPENDENT, "fadd")}, &kFlopsLine,
+                       Reference::FaddThroughputClocks, kUnitMflops, c, kFaddThroughput));
 }

@@ -64,6 +64,9 @@ public:
         if (kind == "precise") return Careful(record, error);
         if (kind == "instruction") return Instruction(record, error);
         if (kind == "summary") return true;  // the blocks' own readings, reduced: read from the blocks
+        // The run's answer for its clocks is a core-clock block's reading or
+        // the careful clock figures', each compared where it stands.
+        if (kind == "clock_answer") return true;
         if (kind == "end") return EndOfRun(record, error);
         return Fail(error, Format(Tr("a record of unknown type '%s'"), Shown(kind).c_str()));
     }

@@ -50,7 +50,7 @@ std::string PreciseCsv(const PreciseRow& row, const RunFacts& facts) {
                 row.command->InWindow() ? std::to_string(row.command->id) : "", row.command->name,
                 line >= 0 ? std::to_string(line + 1) : "",
                 line >= 0 ? ValueLineLabel(*row.command, static_cast<size_t>(line)) : "",
-                CsvNumber(f.value), f.unit, "", "", std::to_string(row.repeats), f.quantity,
+                CsvNumber(f.value), f.unit, "", "", std::to_string(row.repeats), f.Quantity(),
                 CsvNumber(f.coreClocks), CsvNumber(f.spreadPercent),
                 RanClean(f.runs, f.cleanRuns) ? "true" : "false",
                 line >= 0 ? CsvNumber(row.designed) : "",
@@ -58,6 +58,20 @@ std::string PreciseCsv(const PreciseRow& row, const RunFacts& facts) {
                          facts));
 }
 
+std::string ClockAnswerCsv(double counterMHz, const std::vector<CoreClockAnswer>& answers, const RunFacts& facts) {
+    auto number = [](double v) { return std::isfinite(v) && v > 0 ? CsvNumber(v) : std::string(); };
+    std::string out = CsvRow(Joined({"clock_answer", "", "", "", "", "", "", number(counterMHz), kUnitMHz, "", "",
+                                     "", "counter rate", "", "", "", "", ""},
+                                    facts));
+    for (const CoreClockAnswer& a : answers) {
+        const char* source = SourceWord(a.source);
+        out += CsvRow(Joined({"clock_answer", "", CpuCell(a.cpu), "", "", "", source ? source : "", number(a.mhz),
+                              kUnitMHz, "", std::isfinite(a.spread) ? CsvNumber(a.spread) : "", "", "core clock",
+                              "", "", source ? "true" : "false", "", ""},
+                             facts));
+    }
+    return out;
+}
 
 namespace {
 
@@ -69,6 +83,8 @@ public:
     std::string End(const RunEnd& end) override {
         std::string out;
         for (const PreciseRow& row : end.careful) out += HeaderOnce() + PreciseCsv(row, facts_);
+        if (AnyClockAnswer(end.counterMHz, end.coreClocks))
+            out += HeaderOnce() + ClockAnswerCsv(end.counterMHz, end.coreClocks, facts_);
         // A run a signal cut short ends in a row that says so, for a
         // script to test as JSON's "complete":false is tested.
         if (!end.facts.complete)

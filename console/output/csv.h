@@ -20,5 +20,12 @@ namespace console {
 std::string CsvHeader();
 std::string BlockCsv(const Block& block, const RunFacts& facts = RunFacts());
 std::string PreciseCsv(const PreciseRow& row, const RunFacts& facts = RunFacts());
+// The run's one answer for its clocks (ClockAnswerJson), as rows of type
+// "clock_answer": first the counter's rate (quantity "counter rate", no
+// CPU), then each CPU's core clock (quantity "core clock") with its spread,
+// its source in the label column ("core-clock" or "careful") and clean
+// "true", or empty cells and clean "false" where nothing read it clean.
+std::string ClockAnswerCsv(double counterMHz, const std::vector<CoreClockAnswer>& answers,
+                           const RunFacts& facts = RunFacts());
 
 }  // namespace console

@@ -51,7 +51,10 @@ std::string PreciseJson(const PreciseRow& row) {
     }
     return "{\"type\":\"precise\"" + JsonRoundAndCpu(row.round, row.cpu) + JsonCoreTypeOfRun(row.cpu) +
            ",\"id\":" + JsonMenuId(row.command) + ",\"name\":" + JsonString(row.command->name) +
-           ",\"quantity\":" + JsonString(f.quantity) + ",\"k\":" + std::to_string(row.repeats) +
+           ",\"quantity\":" + JsonString(f.Quantity()) + ",\"form\":" + JsonString(f.what.form) +
+           ",\"kind\":" + JsonString(FigureKindWord(f.what.kind)) +
+           ",\"chains\":" + (f.what.chains ? std::to_string(f.what.chains) : std::string("null")) +
+           ",\"k\":" + std::to_string(row.repeats) +
            ",\"line\":" + lineNumber + ",\"label\":" + label +
            ",\"designed\":" + JsonNumber(row.designed) + ",\"designed_unit\":" + designedUnit +
            ",\"precise\":" + JsonNumber(f.value) + ",\"unit\":" + JsonString(f.unit) +
@@ -59,6 +62,24 @@ std::string PreciseJson(const PreciseRow& row) {
            ",\"spread_percent\":" + JsonNumber(f.spreadPercent) +
            ",\"clean\":" + (RanClean(f.runs, f.cleanRuns) ? "true" : "false") +
            ",\"designed_off\":" + (line < 0 ? "null" : row.designedOff ? "true" : "false") + "}";
+}
+
+std::string ClockAnswerJson(double counterMHz, const std::vector<CoreClockAnswer>& answers) {
+    auto number = [](double v) { return std::isfinite(v) && v > 0 ? JsonNumber(v) : std::string("null"); };
+    std::string out = "{\"type\":\"clock_answer\"" + JsonRoundAndCpu(0, -1) + ",\"unit\":\"MHz\"";
+    out += ",\"counter_rate\":" + number(counterMHz) + ",\"cpus\":[";
+    for (size_t i = 0; i < answers.size(); ++i) {
+        const CoreClockAnswer& a = answers[i];
+        const char* source = SourceWord(a.source);
+        out += i ? "," : "";
+        out += "{\"cpu\":" + (a.cpu >= 0 ? std::to_string(a.cpu) : std::string("null")) + JsonCoreTypeOfRun(a.cpu);
+        out += ",\"source\":" + (source ? JsonString(source) : std::string("null"));
+        out += ",\"core_clock\":" + number(a.mhz);
+        out += ",\"spread\":" + (std::isfinite(a.spread) ? JsonNumber(a.spread) : std::string("null"));
+        out += ",\"readings\":" + std::to_string(a.readings);
+        out += ",\"lowest\":" + number(a.lowest) + ",\"highest\":" + number(a.highest) + "}";
+    }
+    return out + "]}";
 }
 
 std::string SummaryJson(const Summary& summary) {
@@ -157,6 +178,8 @@ public:
         std::string out;
         if (end.facts.precise)
             for (const PreciseRow& row : end.careful) out += PreciseJson(row) + "\n";
+        if (AnyClockAnswer(end.counterMHz, end.coreClocks))
+            out += ClockAnswerJson(end.counterMHz, end.coreClocks) + "\n";
         if (end.summary) out += SummaryJson(*end.summary) + "\n";
         return opened_ ? out + EndJson(end.facts) + "\n" : out;
     }

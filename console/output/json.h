@@ -7,6 +7,7 @@
 
 #include "records/block.h"
 #include "records/careful.h"
+#include "records/core_clock.h"
 #include "records/summary.h"
 
 namespace console {
@@ -21,15 +22,29 @@ namespace console {
 std::string BlockJson(const Block& block);
 
 // One row as one JSON object, without the newline:
-// {"type":"precise","round":..,"cpu":..,"id":..,"name":..,"quantity":..,"k":..,
-//  "line":..,"label":..,"designed":..,"designed_unit":..,"precise":..,"unit":..,
-//  "core_clocks":..,"spread_percent":..,"clean":..,"designed_off":..};
+// {"type":"precise","round":..,"cpu":..,"id":..,"name":..,"quantity":..,"form":..,
+//  "kind":..,"chains":..,"k":..,"line":..,"label":..,"designed":..,"designed_unit":..,
+//  "precise":..,"unit":..,"core_clocks":..,"spread_percent":..,"clean":..,"designed_off":..};
+// "form", "kind" and "chains" are the figure's own fields, the quantity
+// their sentence ("chains" null but for a throughput);
 // "line", "label", "designed_unit" and "designed_off" are null for a figure
 // that stands beside no value line; "clean" is false, and the figure's
 // numbers null, where it did not run clean; "designed_off" is true where the
 // designed reading lies further outside its careful figures than the method
 // allows (PreciseRow::designedOff).
 std::string PreciseJson(const PreciseRow& row);
+
+// The run's one answer for its clocks, as the text's careful report opens
+// with it, as one object without the newline:
+// {"type":"clock_answer","round":null,"cpu":null,"unit":"MHz","counter_rate":..,
+//  "cpus":[{"cpu":..,"source":..,"core_clock":..,"spread":..,"readings":..,"lowest":..,"highest":..},..]}.
+// "counter_rate" is the counter's rate the careful figures read (null where
+// none ran); each CPU of the run, in its order, gives its core clock, where
+// it comes from (SourceWord: "core-clock", "careful", or null with a
+// core_clock of null where nothing read it clean), its own spread (null for
+// the median of several scopes), the blocks or scopes it stands on, and the
+// range of those scopes where it is their median (else null).
+std::string ClockAnswerJson(double counterMHz, const std::vector<CoreClockAnswer>& answers);
 
 // One object, {"type":"summary",..,"summary":[..]}, without the newline;
 // each row a {"type":"summary_row",..} of its own, which says its CPU.

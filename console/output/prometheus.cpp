@@ -1,6 +1,5 @@
 #include "output/prometheus.h"
 
-#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -47,45 +46,6 @@ std::string PrometheusLabel(const std::string& value) {
         else out += c;
     }
     return out + "\"";
-}
-
-FigureName NameOfFigure(const std::string& quantity) {
-    // The figures that read the clocks and the ADD/SUB chain by their whole
-    // quantity: one chain each.
-    static const std::pair<const char*, const char*> kWhole[] = {
-        {"counter rate over the measured interval", "counter_rate"},
-        {"counter period over the measured interval", "counter_period"},
-        {"core clock", "core_clock"},
-        {"core clock period", "core_clock_period"},
-        {"ADD/SUB chain", "rate"},
-        {"ADD/SUB chain, instructions per core clock", "per_clock"},
-    };
-    for (const auto& whole : kWhole)
-        if (quantity == whole.first) return {whole.second, ""};
-    // An instruction's figures: "<form> latency", one chain, and "<form>
-    // throughput, N chains" (N dwords through memory).
-    const std::string throughput = " throughput, ";
-    const size_t at = quantity.rfind(throughput);
-    if (at != std::string::npos) {
-        std::string chains;
-        for (size_t i = at + throughput.size(); i < quantity.size() && std::isdigit(static_cast<unsigned char>(quantity[i])); ++i)
-            chains += quantity[i];
-        return {"throughput", chains};
-    }
-    const std::string latency = "latency";
-    if (quantity.size() >= latency.size() &&
-        quantity.compare(quantity.size() - latency.size(), latency.size(), latency) == 0)
-        return {"latency", ""};
-    // Any other: its letters and digits, in lower case, a run of anything
-    // else one underscore.
-    std::string word;
-    for (char c : quantity) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x80 && std::isalnum(u)) word += static_cast<char>(std::tolower(u));
-        else if (!word.empty() && word.back() != '_') word += '_';
-    }
-    while (!word.empty() && word.back() == '_') word.pop_back();
-    return {word, ""};
 }
 
 std::string RunName(double startedAt, unsigned long processId) {
@@ -144,13 +104,15 @@ void Exposition::Add(const PreciseRow& row) {
     const BaseUnit* base = BaseOf(f.unit);
     if (!base) return;
     const int line = row.command->LineIndex(f.beside);
-    const FigureName name = NameOfFigure(f.quantity);
+    // The figure's own fields, as measured: its kind a word that holds on
+    // every build, the chains beside it, which differ by build ("" for one).
     const std::string labels = "cpu=" + PrometheusLabel(CpuCell(row.cpu)) +
                                ",command=" + PrometheusLabel(row.command->name) +
                                ",line=" + PrometheusLabel(line >= 0 ? std::to_string(line + 1) : "") +
-                               ",quantity=" + PrometheusLabel(f.quantity) +
-                               ",figure=" + PrometheusLabel(name.figure) +
-                               ",chains=" + PrometheusLabel(name.chains);
+                               ",quantity=" + PrometheusLabel(f.Quantity()) +
+                               ",form=" + PrometheusLabel(f.what.form) +
+                               ",figure=" + PrometheusLabel(FigureKindWord(f.what.kind)) +
+                               ",chains=" + PrometheusLabel(f.what.chains ? std::to_string(f.what.chains) : "");
     Set(std::string("zentorik_precise_") + base->suffix,
         std::string("A careful figure beside the designed readings, in ") + base->words + ".", labels,
         f.value * base->factor);
@@ -168,6 +130,26 @@ void Exposition::Add(const PreciseRow& row) {
             "1 when the designed reading beside a careful figure lies more than " + JsonNumber(kDesignedOffFactor) +
                 " times outside the careful figures beside it.",
             labels, row.designedOff ? 1 : 0);
+}
+
+void Exposition::AddClockAnswer(double counterMHz, const std::vector<CoreClockAnswer>& answers) {
+    if (std::isfinite(counterMHz) && counterMHz > 0)
+        Set("zentorik_counter_rate_hertz",
+            "The time-stamp counter's rate the careful figures read, over the run's measured intervals.", "",
+            counterMHz * 1e6);
+    for (const CoreClockAnswer& a : answers) {
+        const char* source = SourceWord(a.source);
+        if (!source || !std::isfinite(a.mhz)) continue;
+        const std::string labels = "cpu=" + PrometheusLabel(CpuCell(a.cpu)) + ",source=" + PrometheusLabel(source);
+        Set("zentorik_core_clock_hertz",
+            "The run's one answer for a CPU's core clock: core-clock's reading where it ran, else the careful "
+            "figures' chains of ADDs.",
+            labels, a.mhz * 1e6);
+        if (std::isfinite(a.spread))
+            Set("zentorik_core_clock_spread_hertz", "The spread of that reading.", labels, a.spread * 1e6);
+        Set("zentorik_core_clock_readings", "The blocks or careful scopes the core clock's answer stands on.",
+            labels, static_cast<double>(a.readings));
+    }
 }
 
 std::string Exposition::Text(const RunFacts& facts) const {
@@ -219,6 +201,7 @@ public:
     }
     std::string End(const RunEnd& end) override {
         for (const PreciseRow& row : end.careful) exposition_.Add(row);
+        exposition_.AddClockAnswer(end.counterMHz, end.coreClocks);
         return exposition_.Text(end.facts);
     }
 

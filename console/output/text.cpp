@@ -44,10 +44,11 @@ std::string PreciseText(const std::vector<PreciseRow>& rows, unsigned repeats, b
             return std::isfinite(v) ? Fixed(v, decimals) : std::string("-");
         };
         std::string cpu = labelCpus ? CpuLabel(row.cpu) + " " : "";
-        // The core names each figure in English; the catalogs hold every name
-        // core/precise.cpp gives (the catalogs' test reads them there).
+        // The core names each figure in English from its fields; the catalogs
+        // hold every name the build's figures compose (FiguresOf).
         std::vector<std::string> cells = {row.round ? std::to_string(row.round) : std::string("-"),
-                                          cpu + row.command->name + ": " + Tr(f.quantity), number(row.designed, d),
+                                          cpu + row.command->name + ": " + Tr(f.Quantity().c_str()),
+                                          number(row.designed, d),
                                           number(f.value, d), Tr(f.unit), number(f.coreClocks, 2),
                                           number(f.spreadPercent, 2) + " %"};
         if (off) cells[2] += row.designedOff ? " !" : "  ";

@@ -20,6 +20,21 @@ void CoreClocks::NoteScope(int cpu, const Figure& clock) {
     if (RanClean(clock) && std::isfinite(clock.value) && clock.value > 0) scopes_[cpu].push_back(clock);
 }
 
+const char* SourceWord(CoreClockAnswer::Source source) {
+    switch (source) {
+        case CoreClockAnswer::Source::CoreClock: return "core-clock";
+        case CoreClockAnswer::Source::Scopes: return "careful";
+        case CoreClockAnswer::Source::None: break;
+    }
+    return nullptr;
+}
+
+bool AnyClockAnswer(double counterMHz, const std::vector<CoreClockAnswer>& answers) {
+    if (std::isfinite(counterMHz) && counterMHz > 0) return true;
+    return std::any_of(answers.begin(), answers.end(),
+                       [](const CoreClockAnswer& a) { return a.source != CoreClockAnswer::Source::None; });
+}
+
 CoreClockAnswer CoreClocks::On(int cpu) const {
     CoreClockAnswer answer;
     answer.cpu = cpu;

@@ -33,6 +33,16 @@ struct CoreClockAnswer {
     size_t readings = 0;  // blocks or scopes the answer stands on
 };
 
+// Where an answer comes from, as one ASCII word the same in every format:
+// "core-clock" (the command whose blocks gave it), "careful" (the careful
+// scopes' chains of ADDs); null for none.
+const char* SourceWord(CoreClockAnswer::Source source);
+
+// Whether a run has an answer to give at all: the counter's rate its careful
+// figures read (`counterMHz`, 0 or NaN where none ran), or a clock read
+// clean on one of its CPUs. A run with neither writes no answer.
+bool AnyClockAnswer(double counterMHz, const std::vector<CoreClockAnswer>& answers);
+
 // What a run read of its CPUs' core clocks, as it reads them.
 class CoreClocks {
 public:

@@ -47,16 +47,15 @@ def marked_messages():
         return set(catalog.read_po(pot))
 
 
-def careful_figure_names():
-    """The names the careful figures' files (core/precise*.cpp) give their
-    figures, which the careful report looks up: the first argument of Time
-    and Rate, and the first member of a figure built in place."""
-    text = ""
-    for path in sorted(glob.glob(os.path.join(SOURCE, "core", "precise*.cpp"))):
-        with open(path, encoding="utf-8") as source:
-            text += source.read()
-    return set(re.findall(r'\b(?:Time|Rate)\("([^"]+)"', text) +
-               re.findall(r'push_back\(\{"([^"]+)"', text))
+def careful_figure_name(text):
+    """Whether a message is a name the careful figures compose from their
+    fields (FigureIdentity::Quantity in core/precise.cpp): an instruction's
+    latency or throughput, a chain's rate, or a clock's figure. The console's
+    own tests ask the catalogs for every name either build composes."""
+    whole = {"counter rate over the measured interval", "counter period over the measured interval",
+             "core clock", "core clock period"}
+    return text in whole or re.fullmatch(
+        r".+ (latency|throughput, \d+ (chains|dwords)|chain|chain, instructions per core clock)", text) is not None
 
 
 def unit_names():
@@ -127,21 +126,22 @@ class Catalogs(unittest.TestCase):
             missing = sorted(m for m in self.marked if not messages.get(m))
             self.assertEqual(missing, [], name + " lacks these messages")
 
-    def test_every_name_the_core_gives_is_translated_but_in_english(self):
-        # Texts the core writes in English and the tables look up: the careful
-        # figures' names and the units.
-        for what, names, fewest in (("figures' names", careful_figure_names(), 16),
-                                    ("units", unit_names(), 5)):
-            self.assertGreaterEqual(len(names), fewest, what)
-            for name, messages in self.translated().items():
-                missing = sorted(n for n in names if not messages.get(n))
-                self.assertEqual(missing, [], "%s lacks these %s" % (name, what))
+    def test_every_unit_the_core_gives_is_translated_but_in_english(self):
+        # Texts the core writes in English and the tables look up. The careful
+        # figures' names the core composes from their fields, and the console's
+        # own tests ask the catalogs for each (FiguresOf).
+        names = unit_names()
+        self.assertGreaterEqual(len(names), 5)
+        for name, messages in self.translated().items():
+            missing = sorted(n for n in names if not messages.get(n))
+            self.assertEqual(missing, [], "%s lacks these units" % name)
 
     def test_no_catalog_holds_a_message_the_sources_lack(self):
         self.assertGreaterEqual(len(command_abouts()), 1)
-        known = self.marked | careful_figure_names() | unit_names() | command_abouts()
+        known = self.marked | unit_names() | command_abouts()
         for name, messages in self.catalogs.items():
-            stale = sorted(m for m in messages if catalog.CONTEXT_SEPARATOR not in m and m not in known)
+            stale = sorted(m for m in messages if catalog.CONTEXT_SEPARATOR not in m and m not in known
+                           and not careful_figure_name(m))
             self.assertEqual(stale, [], name + " holds messages no source marks")
 
     def test_english_holds_only_what_its_msgid_does_not_say(self):

@@ -255,8 +255,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"a block without readings", Context(0, 1) + "{\"type\":\"block\",\"name\":\"mips\"}\n",
                 ":2: a block record without its name or readings"}));
 
-TEST(CompareRecords, ReadsAWholeRunPoolingRoundsAndSkippingTheSummary) {
+// The summary and the run's clock answer restate readings the blocks and
+// careful figures already give: read past, not counted twice.
+TEST(CompareRecords, ReadsAWholeRunPoolingRoundsAndSkippingTheSummaryAndTheClockAnswer) {
     const std::string text = "\xEF\xBB\xBF" + MipsRun(3, {100, 101, 102}) +
+                             "{\"type\":\"clock_answer\",\"round\":null,\"cpu\":null,\"unit\":\"MHz\","
+                             "\"counter_rate\":2596.1,\"cpus\":[{\"cpu\":3,\"source\":\"careful\","
+                             "\"core_clock\":4301.5,\"spread\":null,\"readings\":3,\"lowest\":4290.25,"
+                             "\"highest\":4310}]}\n" +
                              "{\"type\":\"summary\",\"round\":null,\"cpu\":null,\"summary\":[]}\r\n";
     console::RecordedRuns runs;
     std::string error;

@@ -18,9 +18,9 @@ namespace {
 
 const double kNaN = std::nan("");
 
-PreciseFigure Figure(const char* quantity, const ValueLine* beside, double value, const char* unit,
+PreciseFigure Figure(const FigureIdentity& what, const ValueLine* beside, double value, const char* unit,
                      unsigned cleanRuns = 21) {
-    return {quantity, beside, Reference::None, value, unit, 1.0, 0.5, 21, cleanRuns};
+    return {what, beside, Reference::None, value, unit, 1.0, 0.5, 21, cleanRuns};
 }
 
 // One block's rows, as the run keeps them: each beside its designed reading.
@@ -48,11 +48,11 @@ std::vector<bool> Marks(const std::vector<console::PreciseRow>& rows) {
 // same line in its unit; a clamped reading and a line no figure judges are
 // never marked.
 TEST(MarkDesignedOff, OnlyAReadingFarOutsideItsOwnLinesCleanFiguresInItsUnit) {
-    const PreciseFigure faddLatency = Figure("FADD latency", &kFlopsLine, 536.2, kUnitMflops);
-    const PreciseFigure faddThroughput = Figure("FADD throughput, 7 chains", &kFlopsLine, 3121.5, kUnitMflops);
-    const PreciseFigure orLatency = Figure("OR AL, BL latency", &kOrByteLine, 0.3108, kUnitNs);
-    const PreciseFigure orThroughput = Figure("OR AL, BL throughput, 8 chains", &kOrByteLine, 0.0804, kUnitNs);
-    const PreciseFigure perClock = Figure("ADD/SUB chain, instructions per core clock", nullptr, 0.996, kUnitPerClock);
+    const PreciseFigure faddLatency = Figure({"FADD", FigureKind::Latency}, &kFlopsLine, 536.2, kUnitMflops);
+    const PreciseFigure faddThroughput = Figure({"FADD", FigureKind::Throughput, 7}, &kFlopsLine, 3121.5, kUnitMflops);
+    const PreciseFigure orLatency = Figure({"OR AL, BL", FigureKind::Latency}, &kOrByteLine, 0.3108, kUnitNs);
+    const PreciseFigure orThroughput = Figure({"OR AL, BL", FigureKind::Throughput, 8}, &kOrByteLine, 0.0804, kUnitNs);
+    const PreciseFigure perClock = Figure({"ADD/SUB", FigureKind::PerClock}, nullptr, 0.996, kUnitPerClock);
     struct Case {
         const char* what;
         const char* command;
@@ -69,11 +69,11 @@ TEST(MarkDesignedOff, OnlyAReadingFarOutsideItsOwnLinesCleanFiguresInItsUnit) {
         {"a clamped time is warned of as clamped", "or-asm", 0.0, {orLatency, orThroughput}, {false, false}},
         {"a clamped rate likewise", "flops", INFINITY, {faddLatency, faddThroughput}, {false, false}},
         {"a disturbed figure judges nothing", "flops", 4.3,
-         {Figure("FADD latency", &kFlopsLine, kNaN, kUnitMflops, 3)}, {false}},
+         {Figure({"FADD", FigureKind::Latency}, &kFlopsLine, kNaN, kUnitMflops, 3)}, {false}},
         {"the clean figure judges beside a disturbed one", "flops", 4.3,
-         {Figure("FADD latency", &kFlopsLine, kNaN, kUnitMflops, 3), faddThroughput}, {true, true}},
+         {Figure({"FADD", FigureKind::Latency}, &kFlopsLine, kNaN, kUnitMflops, 3), faddThroughput}, {true, true}},
         {"a figure in another unit, or beside no line, judges nothing", "mips", 2837.0,
-         {Figure("ADD/SUB chain", &kMipsLine, 3242.8, kUnitMips), perClock}, {false, false}},
+         {Figure({"ADD/SUB", FigureKind::Rate}, &kMipsLine, 3242.8, kUnitMips), perClock}, {false, false}},
     };
     for (const Case& c : cases) {
         std::vector<console::PreciseRow> rows = Rows(c.command, c.designed, c.figures);
@@ -95,8 +95,9 @@ TEST(MarkDesignedOff, OnlyAReadingFarOutsideItsOwnLinesCleanFiguresInItsUnit) {
 TEST(MarkDesignedOff, TheCarefulTableMarksTheCellAndSaysWhatTheMarkMeans) {
     console::SetLanguage(console::LanguageCalled("en"));
     std::vector<console::PreciseRow> rows =
-        Rows("flops", 4.3, {Figure("FADD latency", &kFlopsLine, 536.2, kUnitMflops)});
-    for (const console::PreciseRow& r : Rows("mips", 2837.0, {Figure("ADD/SUB chain", &kMipsLine, 3242.8, kUnitMips)}))
+        Rows("flops", 4.3, {Figure({"FADD", FigureKind::Latency}, &kFlopsLine, 536.2, kUnitMflops)});
+    for (const console::PreciseRow& r : Rows("mips", 2837.0, {Figure({"ADD/SUB", FigureKind::Rate},
+                                                                     &kMipsLine, 3242.8, kUnitMips)}))
         rows.push_back(r);
     const std::string plain = console::PreciseText(rows, 21, false, 200);
     EXPECT_EQ(plain.find(" !"), std::string::npos) << plain;
@@ -115,8 +116,8 @@ TEST(MarkDesignedOff, TheCarefulTableMarksTheCellAndSaysWhatTheMarkMeans) {
 // its last column, empty where the row stands beside no line.
 TEST(MarkDesignedOff, JsonAndCsvSayItBesideTheDesignedReading) {
     std::vector<console::PreciseRow> rows =
-        Rows("mips", 2837.0 / 20, {Figure("ADD/SUB chain", &kMipsLine, 3242.8, kUnitMips),
-                                   Figure("ADD/SUB chain, instructions per core clock", nullptr, 0.996, kUnitPerClock)});
+        Rows("mips", 2837.0 / 20, {Figure({"ADD/SUB", FigureKind::Rate}, &kMipsLine, 3242.8, kUnitMips),
+                                   Figure({"ADD/SUB", FigureKind::PerClock}, nullptr, 0.996, kUnitPerClock)});
     console::MarkDesignedOff(rows);
     EXPECT_NE(console::PreciseJson(rows[0]).find(",\"designed_off\":true"), std::string::npos) << console::PreciseJson(rows[0]);
     EXPECT_NE(console::PreciseJson(rows[1]).find(",\"designed_off\":null"), std::string::npos) << console::PreciseJson(rows[1]);
@@ -135,16 +136,18 @@ TEST(MarkDesignedOff, JsonAndCsvSayItBesideTheDesignedReading) {
 TEST(OffReadings, NamesEachMarkedLineOnceWithTheFactor) {
     console::SetLanguage(console::LanguageCalled("en"));
     console::OffReadings none;
-    for (const console::PreciseRow& r : Rows("or-asm", 0.1033, {Figure("OR AL, BL latency", &kOrByteLine, 0.31, kUnitNs)}))
+    for (const console::PreciseRow& r : Rows("or-asm", 0.1033, {Figure({"OR AL, BL", FigureKind::Latency},
+                                                                       &kOrByteLine, 0.31, kUnitNs)}))
         none.Note(r);
     EXPECT_EQ(none.Warning(), "");
 
     console::OffReadings off;
     for (int round = 0; round < 2; ++round) {
         std::vector<console::PreciseRow> rows =
-            Rows("flops", 4.3, {Figure("FADD latency", &kFlopsLine, 536.2, kUnitMflops),
-                                Figure("FADD throughput, 7 chains", &kFlopsLine, 3121.5, kUnitMflops)});
-        for (console::PreciseRow& r : Rows("or-asm", 0.001, {Figure("OR AL, BL latency", &kOrByteLine, 0.31, kUnitNs)}))
+            Rows("flops", 4.3, {Figure({"FADD", FigureKind::Latency}, &kFlopsLine, 536.2, kUnitMflops),
+                                Figure({"FADD", FigureKind::Throughput, 7}, &kFlopsLine, 3121.5, kUnitMflops)});
+        for (console::PreciseRow& r : Rows("or-asm", 0.001, {Figure({"OR AL, BL", FigureKind::Latency},
+                                                                    &kOrByteLine, 0.31, kUnitNs)}))
             rows.push_back(r);
         console::MarkDesignedOff(rows, 0);
         for (const console::PreciseRow& r : rows) off.Note(r);

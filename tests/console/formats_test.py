@@ -93,7 +93,7 @@ class Schema(unittest.TestCase):
         kinds = [r["type"] for r in self.full]
         self.assertEqual(kinds[0], "context")
         self.assertEqual(kinds.count("context"), 1)
-        self.assertEqual(kinds[-2:], ["summary", "end"])
+        self.assertEqual(kinds[-3:], ["clock_answer", "summary", "end"])
         self.assertEqual(kinds.count("block"), 7 * 2 * len(self.cpus))
         self.assertGreater(kinds.count("precise"), 0)
         self.assertTrue(self.full[-2]["summary"])
@@ -106,6 +106,12 @@ class Schema(unittest.TestCase):
         self.assertEqual(context["run"]["cpus"], self.cpus)
         self.assertEqual((context["run"]["repeat"], context["run"]["precise"]), (2, 21))
         self.assertEqual([p["cpu"] for p in context["measurement_cpus"]], self.cpus)
+
+    def test_the_fixed_runs_clock_answer_is_valid(self):
+        # What a real run rarely writes: a CPU whose clock nothing read
+        # clean, beside one from core-clock and one from careful scopes.
+        [answer] = [r for r in records(output("json", program=RENDER)) if r["type"] == "clock_answer"]
+        self.valid(answer)
 
     def test_a_comparison_of_two_real_runs_is_valid_records(self):
         # The full run over two CPUs against itself, and against the same
@@ -199,11 +205,17 @@ class Schema(unittest.TestCase):
 
 
 # The host and run render_formats names (tests/console/render_formats.cpp),
-# and the stable name and chains of each of its careful figures.
+# and the form, stable name and chains of each of its careful figures. The
+# odd one's form says "throughput, 3 chains" and ends in "latency" of its
+# own: its fields, not its sentence, say it is a latency of one chain.
 RUN_LABELS = {"host": 'bench "7"', "run": "1798076621-4242"}
-FIXED_FIGURES = {"OR AL, BL latency": ("latency", ""), "OR [v], 0xAAAA throughput, 16 dwords": ("throughput", "16"),
-                 "core clock": ("core_clock", ""), "ADD/SUB chain, instructions per core clock": ("per_clock", ""),
-                 "ADD/SUB chain": ("rate", ""), 'OR "AL", BL,\r\nlatency': ("latency", "")}
+ODD_FORM = 'OR "AL", BL throughput, 3 chains,\r\nlatency\\'
+ODD_QUANTITY = ODD_FORM + " latency"
+FIXED_FIGURES = {"OR AL, BL latency": ("OR AL, BL", "latency", ""),
+                 "OR [v], 0xAAAA throughput, 16 dwords": ("OR [v], 0xAAAA", "throughput", "16"),
+                 "core clock": ("", "core_clock", ""),
+                 "ADD/SUB chain, instructions per core clock": ("ADD/SUB", "per_clock", ""),
+                 "ADD/SUB chain": ("ADD/SUB", "rate", ""), ODD_QUANTITY: (ODD_FORM, "latency", "")}
 
 # Every careful figure of every command as a fleet groups them: command, the
 # value line it stands beside ("" for none) and its name, on any build; the
@@ -222,8 +234,14 @@ class FixedRun(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.json = records(output("json", program=RENDER))
-        cls.csv = list(csv.DictReader(io.StringIO(output("csv", program=RENDER), newline="")))
+        # The blocks and careful figures apart from the run's clock answer,
+        # which has a test of its own.
+        everything = records(output("json", program=RENDER))
+        cls.json = [r for r in everything if r["type"] != "clock_answer"]
+        [cls.json_answer] = [r for r in everything if r["type"] == "clock_answer"]
+        cls.csv_all = list(csv.DictReader(io.StringIO(output("csv", program=RENDER), newline="")))
+        cls.csv = [r for r in cls.csv_all if r["type"] != "clock_answer"]
+        cls.csv_answer = [r for r in cls.csv_all if r["type"] == "clock_answer"]
         cls.families = {f.name: f for f in text_string_to_metric_families(output("prometheus", program=RENDER))}
 
     def json_values(self):
@@ -334,13 +352,13 @@ class FixedRun(unittest.TestCase):
         odd = [r for r in self.csv if r["name"] == 'odd, "quoted"']
         self.assertEqual([r["type"] for r in odd], ["block", "precise"])
         self.assertEqual(odd[0]["label"], 'odd, "quoted" 1: a "quoted" OR, then\r\na new line')
-        self.assertEqual(odd[1]["quantity"], 'OR "AL", BL,\r\nlatency')
+        self.assertEqual(odd[1]["quantity"], ODD_QUANTITY)
         self.assertEqual(odd[1]["label"], odd[0]["label"])
         header = next(csv.reader(io.StringIO(output("csv", program=RENDER), newline="")))
-        self.assertTrue(all(None not in r and len(r) == len(header) for r in self.csv))
+        self.assertTrue(all(None not in r and len(r) == len(header) for r in self.csv_all))
         # and the same texts as Prometheus labels, escaped
         quantities = {s.labels["quantity"] for s in self.families["zentorik_precise_seconds"].samples}
-        self.assertIn('OR "AL", BL,\r\nlatency', quantities)
+        self.assertIn(ODD_QUANTITY, quantities)
 
     def test_the_exposition_parses_back_to_the_json_values_in_base_units(self):
         samples = {}
@@ -368,10 +386,11 @@ class FixedRun(unittest.TestCase):
                                                      reading["spread"] * factor, rel_tol=1e-12))
             else:
                 suffix, factor = BASE[r["unit"]]
-                figure, chains = FIXED_FIGURES[r["quantity"]]
+                form, figure, chains = FIXED_FIGURES[r["quantity"]]
                 labels = tuple(sorted({**RUN_LABELS, "cpu": str(r["cpu"]), "command": r["name"],
                                        "line": "" if r["line"] is None else str(r["line"]),
-                                       "quantity": r["quantity"], "figure": figure, "chains": chains}.items()))
+                                       "quantity": r["quantity"], "form": form, "figure": figure,
+                                       "chains": chains}.items()))
                 self.assertEqual(samples[("zentorik_precise_clean", labels)], 1 if r["clean"] else 0)
                 # beside a value line, whether the designed reading is off, as
                 # JSON says; beside none, no sample, as JSON's null
@@ -394,6 +413,41 @@ class FixedRun(unittest.TestCase):
         self.assertEqual(samples[("zentorik_counter_hertz", run)], 2596.12e6)
         self.assertEqual(samples[("zentorik_precise_runs", run)], 21)
 
+    def test_the_clock_answer_is_the_same_in_every_format(self):
+        # A CPU's clock from core-clock, one the median of three careful
+        # scopes (its own spread none, their range beside it), one read
+        # clean by nothing; and the counter's rate, once.
+        answer = self.json_answer
+        self.assertEqual((answer["round"], answer["cpu"], answer["unit"], answer["counter_rate"]),
+                         (None, None, "MHz", 2596.0961))
+        self.assertEqual([(c["cpu"], c["source"], c["core_clock"], c["spread"], c["readings"], c["lowest"],
+                           c["highest"]) for c in answer["cpus"]],
+                         [(0, "core-clock", 4279.920783528809, 10.39707196101881, 1, None, None),
+                          (3, "careful", 4301.5, None, 3, 4290.25, 4310.0), (5, None, None, None, 0, None, None)])
+        # CSV: the counter's row, then one a CPU, the source in the label
+        # column and clean false where nothing read the clock clean.
+        self.assertEqual([(r["cpu"], r["quantity"], r["label"], r["value"], r["unit"], r["spread"], r["clean"])
+                          for r in self.csv_answer],
+                         [("", "counter rate", "", "2596.0961", "MHz", "", ""),
+                          ("0", "core clock", "core-clock", "4279.920783528809", "MHz", "10.39707196101881", "true"),
+                          ("3", "core clock", "careful", "4301.5", "MHz", "", "true"),
+                          ("5", "core clock", "", "", "MHz", "", "false")])
+        self.assertEqual(self.csv_all[-len(self.csv_answer):], self.csv_answer)  # after the careful rows
+        # Prometheus: hertz, each CPU with a clock labelled by its source.
+        run = tuple(sorted(RUN_LABELS.items()))
+        [counter] = self.families["zentorik_counter_rate_hertz"].samples
+        self.assertEqual((tuple(sorted(counter.labels.items())), counter.value), (run, 2596.0961e6))
+        clocks = {(s.labels["cpu"], s.labels["source"]): s.value
+                  for s in self.families["zentorik_core_clock_hertz"].samples}
+        self.assertEqual(clocks.keys(), {("0", "core-clock"), ("3", "careful")})
+        for c in answer["cpus"][:2]:
+            self.assertTrue(math.isclose(clocks[(str(c["cpu"]), c["source"])], c["core_clock"] * 1e6, rel_tol=1e-12))
+        spreads = {s.labels["cpu"]: s.value for s in self.families["zentorik_core_clock_spread_hertz"].samples}
+        self.assertEqual(spreads.keys(), {"0"})
+        self.assertTrue(math.isclose(spreads["0"], 10.39707196101881e6, rel_tol=1e-12))
+        readings = {s.labels["cpu"]: s.value for s in self.families["zentorik_core_clock_readings"].samples}
+        self.assertEqual(readings, {"0": 1, "3": 3})
+
     def test_every_series_names_the_host_and_the_run_it_comes_from(self):
         # Two runs' files side by side in one textfile collector, or two
         # hosts' gathered to one exporter, never name the same series.
@@ -404,16 +458,14 @@ class FixedRun(unittest.TestCase):
         self.assertEqual(set(info.labels), {"host", "run", "vendor", "brand", "version"})
 
     def test_a_careful_figure_has_a_name_and_chains_that_hold_on_every_build(self):
-        got = {s.labels["quantity"]: (s.labels["line"], s.labels["figure"], s.labels["chains"])
+        got = {s.labels["quantity"]: (s.labels["line"], s.labels["form"], s.labels["figure"], s.labels["chains"])
                for s in self.families["zentorik_precise_clean"].samples}
-        self.assertEqual(got, {
-            "OR AL, BL latency": ("1", "latency", ""),
-            "OR [v], 0xAAAA throughput, 16 dwords": ("3", "throughput", "16"),
-            "core clock": ("", "core_clock", ""),
-            "ADD/SUB chain, instructions per core clock": ("", "per_clock", ""),
-            "ADD/SUB chain": ("1", "rate", ""),
-            'OR "AL", BL,\r\nlatency': ("1", "latency", ""),
-        })
+        self.assertEqual(got, {q: (line,) + FIXED_FIGURES[q] for q, line in (
+            ("OR AL, BL latency", "1"), ("OR [v], 0xAAAA throughput, 16 dwords", "3"), ("core clock", ""),
+            ("ADD/SUB chain, instructions per core clock", ""), ("ADD/SUB chain", "1"), (ODD_QUANTITY, "1"))})
+        # JSON gives the same fields as keys of their own.
+        self.assertEqual({r["quantity"]: (r["form"], r["kind"], "" if r["chains"] is None else str(r["chains"]))
+                          for r in self.json if r["type"] == "precise"}, FIXED_FIGURES)
 
 
 class RealRun(unittest.TestCase):
@@ -429,7 +481,16 @@ class RealRun(unittest.TestCase):
         # Every reading written, but an infinite one (a rate whose difference
         # was clamped), which CSV leaves empty and marks clamped.
         self.assertTrue(all(r["value"] or r["clamped"] == "true" for r in blocks), blocks)
-        self.assertTrue(rows[len(blocks):] and all(r["type"] == "precise" for r in rows[len(blocks):]), rows)
+        # Then the run's clock answer: the counter's rate the careful figures
+        # read, and the core's clock as core-clock read it.
+        answer = [r for r in rows if r["type"] == "clock_answer"]
+        careful = rows[len(blocks):len(rows) - len(answer)]
+        self.assertTrue(careful and all(r["type"] == "precise" for r in careful), rows)
+        self.assertEqual(rows[len(rows) - len(answer):], answer)
+        self.assertEqual([(r["quantity"], r["label"]) for r in answer],
+                         [("counter rate", ""), ("core clock", "core-clock")])
+        self.assertEqual(answer[1]["value"], blocks[-1]["value"])
+        self.assertEqual((answer[1]["cpu"], answer[1]["spread"]), (blocks[-1]["cpu"], blocks[-1]["spread"]))
         started = time.time()
         text, pid = output_and_pid("--format=prometheus", "--precise=3")
         ended = time.time()
@@ -463,6 +524,8 @@ class RealRun(unittest.TestCase):
         self.assertEqual(commands, {"or-asm", "or-compiled", "frequency", "takt", "mips", "flops", "core-clock"})
         self.assertEqual(families["zentorik_run_complete"].samples[0].value, 1)
         self.assertIn("zentorik_precise_seconds", families)
+        self.assertEqual([s.labels["source"] for s in families["zentorik_core_clock_hertz"].samples], ["core-clock"])
+        self.assertEqual(len(families["zentorik_counter_rate_hertz"].samples), 1)
         # A family's samples stand together, after its HELP and TYPE lines,
         # as the exposition format asks.
         names = [line.split("{")[0].split(" ")[0] for line in text.splitlines() if not line.startswith("#")]
@@ -477,7 +540,7 @@ class RealRun(unittest.TestCase):
         before = time.time()
         rows = list(csv.DictReader(io.StringIO(output("--format", "csv", "takt", "--precise=3"), newline="")))
         after = time.time()
-        self.assertEqual({r["type"] for r in rows}, {"block", "precise"})
+        self.assertEqual({r["type"] for r in rows}, {"block", "precise", "clock_answer"})
         # JSON's context names the build --version names, as CSV does.
         self.assertEqual(context["version"], version)
         for row in rows:

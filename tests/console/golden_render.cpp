@@ -70,7 +70,19 @@ bool Read(const char* path, Recorded& run) {
             const int line = static_cast<int>(Number(record, "line"));
             const unsigned k = static_cast<unsigned>(Number(record, "k"));
             const bool clean = record.Member("clean")->boolean;
-            PreciseFigure f{Keep(record.Member("quantity")->string),
+            // The figure's identity is the one this build's command gives
+            // the recorded quantity: a run records its sentence beside it.
+            const std::string quantity = record.Member("quantity")->string;
+            const std::vector<PreciseFigure> named = FiguresOf(*command);
+            const FigureIdentity* what = nullptr;
+            for (const PreciseFigure& g : named)
+                if (g.Quantity() == quantity) what = &g.what;
+            if (!what) {
+                std::fprintf(stderr, "golden_render: %s: no figure of %s is named %s\n", path, command->name,
+                             quantity.c_str());
+                return false;
+            }
+            PreciseFigure f{*what,
                             line > 0 ? command->lines[line - 1] : nullptr,
                             Reference::None,
                             Number(record, "precise"),
@@ -155,7 +167,25 @@ std::string Report(console::Reporter& reporter, const Recorded& run, bool oneCpu
     std::vector<console::PreciseRow> rows;
     for (const console::PreciseRow& r : run.rows)
         if (!oneCpu || r.cpu == run.blocks.front().cpu) rows.push_back(r);
-    return out + reporter.End({rows, &summary, Facts()});
+    console::RunEnd end{rows, &summary, Facts()};
+    // The run's answer for its clocks, as the run reads it: each CPU's
+    // core-clock blocks, else the clocks its careful scopes read clean; the
+    // counter's rate the last scope's figures were converted by.
+    console::CoreClocks clocks;
+    std::vector<int> cpus;
+    for (const console::Block& b : run.blocks) {
+        if (oneCpu && b.cpu != run.blocks.front().cpu) continue;
+        clocks.NoteBlock(b);
+        if (std::find(cpus.begin(), cpus.end(), b.cpu) == cpus.end()) cpus.push_back(b.cpu);
+    }
+    for (const console::PreciseRow& r : rows) {
+        const PreciseFigure& f = r.figure;
+        if (f.what.kind == FigureKind::CoreClock)
+            clocks.NoteScope(r.cpu, {f.value, f.value * f.spreadPercent / 100, f.spreadPercent, f.runs, f.cleanRuns});
+        if (f.what.kind == FigureKind::CounterRate) end.counterMHz = f.value;
+    }
+    for (int cpu : cpus) end.coreClocks.push_back(clocks.On(cpu));
+    return out + reporter.End(end);
 }
 
 console::CpuCache Cache(unsigned level, console::CpuCache::Type type, uint64_t kib, unsigned ways,

@@ -73,7 +73,7 @@ class Blocks(unittest.TestCase):
 
     def test_one_object_per_block_then_the_summary(self):
         objects = run("--json", "--summary", "or-asm", "40003", "frequency", "flops", "core-clock")
-        self.assertEqual(len(objects), 5)  # four blocks and the summary
+        self.assertEqual(len(objects), 6)  # four blocks, the clocks' answer and the summary
         expected = [("or-asm", 40009, 3), ("frequency", 40001, 1), ("flops", 40012, 1),
                     ("core-clock", None, 1)]
         readings = []
@@ -81,7 +81,17 @@ class Blocks(unittest.TestCase):
             self.check_block(block, name, ident, values)
             readings += block["values"]
 
-        rows = objects[4]["summary"]
+        # The run's one core clock is core-clock's reading; no careful
+        # figures ran, so no counter rate of theirs.
+        answer = objects[4]
+        self.assertEqual((answer["type"], answer["counter_rate"], answer["unit"]), ("clock_answer", None, "MHz"))
+        [cpu] = answer["cpus"]
+        self.assertEqual((cpu["source"], cpu["core_clock"], cpu["readings"]),
+                         ("core-clock", objects[3]["values"][0], 1))
+        self.assertEqual(cpu["spread"], objects[3]["readings"][0]["spread"])
+        self.assertEqual(cpu["cpu"], objects[3]["cpu"])
+
+        rows = objects[5]["summary"]
         self.assertEqual(len(rows), 6)
         self.assertEqual([r["unit"] for r in rows], ["ns", "ns", "ns", "MHz", "MFLOPS", "MHz"])
         self.assertEqual([r["line"] for r in rows], [1, 2, 3, 1, 1, 1])
@@ -96,11 +106,12 @@ class Blocks(unittest.TestCase):
 
 class Precise(unittest.TestCase):
     ROW_KEYS = {"name", "cpu", "quantity", "designed", "precise", "unit", "core_clocks", "spread_percent",
-                "type", "round", "id", "k", "line", "label", "designed_unit", "clean", "designed_off"}
+                "type", "round", "id", "k", "line", "label", "designed_unit", "clean", "designed_off", "form",
+                "kind", "chains"}
 
     def test_rows_after_the_blocks_beside_the_designed_readings(self):
         objects = run("--json", "--precise=3", "mips", "core-clock", "takt")
-        blocks, rows = objects[:3], objects[3:]
+        blocks, rows, [answer] = objects[:3], objects[3:-1], objects[-1:]
         self.assertEqual([b["name"] for b in blocks], ["mips", "core-clock", "takt"])
         self.assertTrue(rows)
         for row in rows:
@@ -113,6 +124,10 @@ class Precise(unittest.TestCase):
             self.assertGreaterEqual(row["spread_percent"], 0, row)
         self.assertNotIn("core-clock", [r["name"] for r in rows])  # no figures of its own
         by_quantity = {(r["name"], r["quantity"]): r for r in rows}
+        # Each figure's own fields, which its quantity is made of.
+        self.assertEqual(sorted((r["name"], r["form"], r["kind"], r["chains"]) for r in rows),
+                         [("mips", "ADD/SUB", "per_clock", None), ("mips", "ADD/SUB", "rate", None),
+                          ("takt", "", "core_clock_period", None), ("takt", "", "counter_period", None)])
 
         chain = by_quantity[("mips", "ADD/SUB chain")]
         self.assertEqual(chain["designed"], blocks[0]["values"][0])
@@ -126,6 +141,12 @@ class Precise(unittest.TestCase):
         core = by_quantity[("takt", "core clock period")]
         # One counter tick in core clocks: the counter's period over the core's.
         self.assertAlmostEqual(period["core_clocks"], period["precise"] / core["precise"], places=9)
+        # The run's answer: core-clock's reading, and the counter's rate the
+        # last careful figures (takt's) read.
+        self.assertEqual(answer["type"], "clock_answer")
+        self.assertAlmostEqual(answer["counter_rate"], 1000 / period["precise"], places=6)
+        self.assertEqual([(c["source"], c["core_clock"]) for c in answer["cpus"]],
+                         [("core-clock", blocks[1]["values"][0])])
 
 
 if __name__ == "__main__":

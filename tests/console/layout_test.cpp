@@ -83,11 +83,14 @@ TEST(WrapText, TheWarningsOfARunFitEightyColumnsInBothLanguages) {
 // Careful rows as a long run gives them: several rounds, labelled CPUs, the
 // longest quantities the core names.
 std::vector<console::PreciseRow> CarefulRows() {
-    static const PreciseFigure latency{"b = a | 0xF0F0: OR r32, imm32 latency", &kImmStatementLine, Reference::OneCoreClock,
+    static const PreciseFigure latency{{"b = a | 0xF0F0: OR r32, imm32", FigureKind::Latency},
+                                       &kImmStatementLine, Reference::OneCoreClock,
                                        0.3174, "ns", 1.0, 0.07, 21, 21};
-    static const PreciseFigure throughput{"b = a | 0xF0F0: OR r32, imm32 throughput, 8 chains", &kImmStatementLine,
+    static const PreciseFigure throughput{{"b = a | 0xF0F0: OR r32, imm32", FigureKind::Throughput, 8},
+                                          &kImmStatementLine,
                                           Reference::OneCoreClock, 0.0793, "ns", 0.25, 186.21, 21, 21};
-    static const PreciseFigure core{"core clock", nullptr, Reference::None, 3322.79, "MHz", 1.0, 1.97, 21, 21};
+    static const PreciseFigure core{{"", FigureKind::CoreClock},
+                                    nullptr, Reference::None, 3322.79, "MHz", 1.0, 1.97, 21, 21};
     const Command* compiled = CommandNamed("or-compiled");
     const Command* frequency = CommandNamed("frequency");
     return {{compiled, 0.0836, latency, 1, 1, 21},

@@ -280,21 +280,24 @@ INSTANTIATE_TEST_SUITE_P(
         CarefulStop{"int_in_a_measurement", SIGINT, 1, 150, {"context", "block or-asm", "end incomplete"},
                     {"after 1 of 2", "the careful figures of or-asm (round 1 on CPU",
                      "1 measurement with its careful figures from takt"},
-                    {"context", "block or-asm", "precise or-asm", "end incomplete"},
+                    {"context", "block or-asm", "precise or-asm", "clock_answer", "end incomplete"},
                     {"after 1 of 2", "left undone: 1 measurement with its careful figures from takt"}},
         CarefulStop{"term_in_a_measurement", SIGTERM, 1, 300, {"context", "block or-asm", "end incomplete"},
                     {"after 1 of 2", "the careful figures of or-asm (round 1 on CPU",
                      "1 measurement with its careful figures from takt"},
-                    {"context", "block or-asm", "precise or-asm", "end incomplete"},
+                    {"context", "block or-asm", "precise or-asm", "clock_answer", "end incomplete"},
                     {"after 1 of 2", "left undone: 1 measurement with its careful figures from takt"}},
-        // During or-asm's figures: they finish and are written. They take
+        // During or-asm's figures: they finish and are written, and the
+        // run's answer for its clocks after them. They take
         // two seconds or more; a signal Wine hands on later still lands in
         // takt, whose block is then written and its figures left undone.
-        CarefulStop{"int_in_the_careful_figures", SIGINT, 2, 150, {"context", "block or-asm", "precise or-asm", "end incomplete"},
+        CarefulStop{"int_in_the_careful_figures", SIGINT, 2, 150,
+                    {"context", "block or-asm", "precise or-asm", "clock_answer", "end incomplete"},
                     {"after 1 of 2", "left undone: 1 measurement with its careful figures from takt"},
-                    {"context", "block or-asm", "block takt", "precise or-asm", "end incomplete"},
+                    {"context", "block or-asm", "block takt", "precise or-asm", "clock_answer", "end incomplete"},
                     {"after 2 of 2", "left undone: the careful figures of takt (round 1 on CPU"}},
-        CarefulStop{"term_in_the_careful_figures", SIGTERM, 2, 150, {"context", "block or-asm", "precise or-asm", "end incomplete"},
+        CarefulStop{"term_in_the_careful_figures", SIGTERM, 2, 150,
+                    {"context", "block or-asm", "precise or-asm", "clock_answer", "end incomplete"},
                     {"after 1 of 2", "from takt in round 1 on CPU"}}),
     [](const ::testing::TestParamInfo<CarefulStop>& info) { return std::string(info.param.label); });
 

@@ -4,7 +4,8 @@
 // ones a real machine rarely gives: clamped readings, an infinite rate, a
 // figure beside no value line or beside a clamped one, a reading that is
 // not a number, a careful
-// figure withheld because most of its runs were disturbed.
+// figure withheld because most of its runs were disturbed, a CPU whose core
+// clock nothing read clean.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -62,25 +63,44 @@ std::vector<console::Block> Blocks() {
 
 std::vector<console::PreciseRow> Rows() {
     std::vector<console::PreciseRow> rows;
-    PreciseFigure latency{"OR AL, BL latency", &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns", 0.9996, 0.07,
+    PreciseFigure latency{{"OR AL, BL", FigureKind::Latency},
+                          &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns", 0.9996, 0.07,
                           21, 21};
-    PreciseFigure clock{"core clock", nullptr, Reference::CoreMHz, 4307.008, "MHz", 1, 0.27, 31, 30};
-    PreciseFigure perClock{"ADD/SUB chain, instructions per core clock", nullptr, Reference::OnePerClock, 1.0047,
+    PreciseFigure clock{{"", FigureKind::CoreClock}, nullptr, Reference::CoreMHz, 4307.008, "MHz", 1, 0.27, 31, 30};
+    PreciseFigure perClock{{"ADD/SUB", FigureKind::PerClock}, nullptr, Reference::OnePerClock, 1.0047,
                            "per clock", 0.9953, 0.036, 21, 11};
     const double none = std::nan("");
-    PreciseFigure withheld{"OR [v], 0xAAAA throughput, 16 dwords", &kOrMemLine, Reference::OrMemThroughputClocks,
+    PreciseFigure withheld{{"OR [v], 0xAAAA", FigureKind::Throughput, 16, ChainsThrough::Dwords},
+                           &kOrMemLine, Reference::OrMemThroughputClocks,
                            none, "ns", none, none, 21, 10};
     rows.push_back({CommandNamed("or-asm"), 0.0, latency, 0, 1, 21});
     rows.push_back({CommandNamed("or-asm"), 1.25e-3, withheld, 0, 1, 21});
     rows.push_back({CommandNamed("frequency"), std::nan(""), clock, 0, 1, 21});
     rows.push_back({CommandNamed("mips"), std::nan(""), perClock, 3, 1, 21});
     // Beside a value line whose designed reading is the clamped rate.
-    PreciseFigure chain{"ADD/SUB chain", &kMipsLine, Reference::OnePerClock, 4300.5, "MIPS", 1.0, 0.2, 21, 21};
+    PreciseFigure chain{{"ADD/SUB", FigureKind::Rate},
+                        &kMipsLine, Reference::OnePerClock, 4300.5, "MIPS", 1.0, 0.2, 21, 21};
     rows.push_back({CommandNamed("mips"), kInf, chain, 0, 1, 21});
-    PreciseFigure odd{"OR \"AL\", BL,\r\nlatency", &kOddLine, Reference::OneCoreClock, 0.25, "ns", 1.0, 0.5, 21, 21};
+    // A form whose text says another kind and chains, with what a label
+    // escapes and a cell quotes: the figure is the latency its fields say.
+    PreciseFigure odd{{"OR \"AL\", BL throughput, 3 chains,\r\nlatency\\", FigureKind::Latency},
+                      &kOddLine, Reference::OneCoreClock, 0.25, "ns", 1.0, 0.5, 21, 21};
     rows.push_back({&kOddCommand, 0.5, odd, 0, 1, 21});
     rows.back().designedOff = true;  // as the run marks a reading off
     return rows;
+}
+
+// The run's answer for its clocks on each of three CPUs: core-clock's
+// reading, the median of three careful scopes, and none read clean.
+const double kAnswerCounterMHz = 2596.0961;
+std::vector<console::CoreClockAnswer> ClockAnswers() {
+    console::CoreClockAnswer block, scopes, none;
+    block.cpu = 0, block.source = console::CoreClockAnswer::Source::CoreClock;
+    block.mhz = 4279.920783528809, block.spread = 10.39707196101881, block.readings = 1;
+    scopes.cpu = 3, scopes.source = console::CoreClockAnswer::Source::Scopes;
+    scopes.mhz = 4301.5, scopes.lowest = 4290.25, scopes.highest = 4310.0, scopes.readings = 3;
+    none.cpu = 5;
+    return {block, scopes, none};
 }
 
 }  // namespace
@@ -91,6 +111,7 @@ int main(int argc, char** argv) {
     if (format == "json") {
         for (const console::Block& b : Blocks()) out += console::BlockJson(b) + "\n";
         for (const console::PreciseRow& r : Rows()) out += console::PreciseJson(r) + "\n";
+        out += console::ClockAnswerJson(kAnswerCounterMHz, ClockAnswers()) + "\n";
     } else if (format == "csv") {
         // The context as a run gives it, with a brand a cell must quote.
         console::RunFacts facts;
@@ -101,10 +122,12 @@ int main(int argc, char** argv) {
         out = console::CsvHeader();
         for (const console::Block& b : Blocks()) out += console::BlockCsv(b, facts);
         for (const console::PreciseRow& r : Rows()) out += console::PreciseCsv(r, facts);
+        out += console::ClockAnswerCsv(kAnswerCounterMHz, ClockAnswers(), facts);
     } else if (format == "prometheus") {
         console::Exposition exposition;
         for (const console::Block& b : Blocks()) exposition.Add(b);
         for (const console::PreciseRow& r : Rows()) exposition.Add(r);
+        exposition.AddClockAnswer(kAnswerCounterMHz, ClockAnswers());
         console::RunFacts facts;
         facts.vendor = "AuthenticAMD";
         facts.brand = "AMD \"EPYC\" \\ 7B13";  // quotes and backslashes escaped in a label

@@ -2,6 +2,7 @@
 // machine never gives (infinities, not-a-number, odd texts) are tried here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -182,8 +183,10 @@ TEST(Summary, ClampedReadingsAndRowsPerCpu) {
 // what that means; the designed reading beside it stands.
 TEST(PreciseText, AWithheldFigureReadsDisturbedAndIsExplainedOnce) {
     const double none = std::nan("");
-    PreciseFigure clean{"OR AL, BL latency", &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns", 0.9996, 0.07, 21, 21};
-    PreciseFigure withheld{"OR AL, BL throughput, 8 chains", &kOrByteLine, Reference::OrByteThroughputClocks, none,
+    PreciseFigure clean{{"OR AL, BL", FigureKind::Latency},
+                        &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns", 0.9996, 0.07, 21, 21};
+    PreciseFigure withheld{{"OR AL, BL", FigureKind::Throughput, 8},
+                           &kOrByteLine, Reference::OrByteThroughputClocks, none,
                            "ns", none, none, 21, 10};
     const Command* asmSuite = CommandNamed("or-asm");
     for (bool both : {false, true}) {
@@ -206,7 +209,8 @@ TEST(PreciseText, AWithheldFigureReadsDisturbedAndIsExplainedOnce) {
 // their round, right-aligned under a "round" header, in the run's language;
 // a run of one round has no such column.
 TEST(PreciseText, RowsOfSeveralRoundsSayTheirRound) {
-    PreciseFigure latency{"OR AL, BL latency", &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns", 0.9996, 0.07, 21, 21};
+    PreciseFigure latency{{"OR AL, BL", FigureKind::Latency},
+                          &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns", 0.9996, 0.07, 21, 21};
     const Command* asmSuite = CommandNamed("or-asm");
     auto rows = [&](std::vector<size_t> rounds) {
         std::vector<console::PreciseRow> out;
@@ -247,6 +251,35 @@ TEST(PreciseText, RowsOfSeveralRoundsSayTheirRound) {
 // block of several rounds, its digits as the block printed them), else the
 // median of the careful scopes' clean clocks, else none at all; with several
 // CPUs one answer each. No other core clock is cited in it.
+// A figure's sentence is composed from its fields; the catalogs translate it
+// whole. Every name this build's commands give, and the throughputs' names
+// of the other build (its own chains), has its Russian; a name composed
+// differently from the one the catalogs hold would fall back to English.
+TEST(FigureIdentity, EveryNameEitherBuildComposesIsInTheCatalogs) {
+    std::vector<std::string> names;
+    std::vector<std::string> kinds;
+    for (size_t c = 0; c < kCommandCount; ++c)
+        for (const PreciseFigure& f : FiguresOf(kCommandTable[c])) {
+            names.push_back(f.Quantity());
+            EXPECT_EQ(f.runs, 0u) << names.back();  // named, not measured
+            EXPECT_EQ(f.what.chains > 0, f.what.kind == FigureKind::Throughput) << names.back();
+            kinds.push_back(FigureKindWord(f.what.kind));
+        }
+    EXPECT_EQ(names.size(), 18u);
+    // The throughputs of a 32-bit build, whose registers hold fewer chains.
+    for (const FigureIdentity& other : {FigureIdentity{"OR AL, BL", FigureKind::Throughput, 3},
+                                        FigureIdentity{"OR EBX, 0xAAAA", FigureKind::Throughput, 5},
+                                        FigureIdentity{"b = a | 0xF0F0: OR r32, imm32", FigureKind::Throughput, 5},
+                                        FigureIdentity{"c = a | b: OR r32, r32", FigureKind::Throughput, 5}})
+        names.push_back(other.Quantity());
+    console::SetLanguage(console::LanguageCalled("ru"));
+    for (const std::string& name : names) EXPECT_STRNE(console::Tr(name.c_str()), name.c_str()) << name;
+    console::SetLanguage(console::LanguageCalled("en"));
+    for (const char* word : {"latency", "throughput", "rate", "per_clock", "counter_rate", "counter_period",
+                             "core_clock", "core_clock_period"})
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), word), kinds.end()) << word;
+}
+
 TEST(CoreClockAnswer, TheSentenceCitesOneClockAndSaysWhereItComesFrom) {
     const Command* coreClock = CommandNamed("core-clock");
     auto block = [&](int cpu, double mhz, double spread) {
@@ -301,7 +334,7 @@ TEST(CoreClockAnswer, TheSentenceCitesOneClockAndSaysWhereItComesFrom) {
          "2100.0 МГц, разброс 6.0 МГц, по цепочкам ADD вокруг точных значений; Процессор 5: в этом запуске без "
          "помех не измерена); "},
     };
-    const PreciseFigure latency{"OR AL, BL latency", &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns",
+    const PreciseFigure latency{{"OR AL, BL", FigureKind::Latency}, &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns",
                                 0.9996, 0.07, 21, 21};
     const std::vector<console::PreciseRow> careful = {{CommandNamed("or-asm"), 0.25, latency, 0, 1, 21}};
     for (const Case& c : cases) {
@@ -375,7 +408,7 @@ TEST(Reporters, EachFormatWritesWhatItsReaderExpectsWhenItExpectsIt) {
     console::MachineInfo info;
     info.cpu.vendor = "AuthenticAMD";
     const console::Block block = Takt(0.385);
-    const PreciseFigure latency{"OR AL, BL latency", &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns",
+    const PreciseFigure latency{{"OR AL, BL", FigureKind::Latency}, &kOrByteLine, Reference::OneCoreClock, 0.2211, "ns",
                                 0.9996, 0.07, 21, 21};
     const std::vector<console::PreciseRow> careful = {{CommandNamed("or-asm"), 0.25, latency, 0, 1, 21}};
     const std::vector<console::PreciseRow> none;
@@ -429,7 +462,10 @@ TEST(Reporters, EachFormatWritesWhatItsReaderExpectsWhenItExpectsIt) {
     const std::string rows = csv->End(end(careful, false));
     EXPECT_EQ(rows.find("type,round,cpu,"), 0u);
     EXPECT_EQ(csv->BlockTaken(block).find("block,"), 0u);
-    EXPECT_EQ(csv->End(end(none, false)), "");
+    // No summary: without careful rows, the run's clock answer alone, and
+    // nothing where the run has no answer either.
+    EXPECT_EQ(csv->End(end(none, false)).rfind("clock_answer,", 0), 0u);
+    EXPECT_EQ(csv->End(console::RunEnd{none, &summary, {}}), "");
 
     // Prometheus: nothing until the end, then the whole exposition.
     auto prometheus = console::PrometheusReporter();

@@ -264,16 +264,16 @@ TEST_F(PreciseTest, FiguresOfEveryCommandAreFiniteOrWithheldAndLeaveTheX87StackE
         MeasurePrecise(kCommandTable[c], clocks, figures);
         EXPECT_FALSE(figures.empty()) << kCommandTable[c].name;
         for (const PreciseFigure& f : figures) {
-            EXPECT_GE(f.runs, f.cleanRuns) << f.quantity;
+            EXPECT_GE(f.runs, f.cleanRuns) << f.Quantity();
             if (RanClean(f.runs, f.cleanRuns)) {
-                EXPECT_TRUE(std::isfinite(f.value) && f.value > 0) << kCommandTable[c].name << ": " << f.quantity;
+                EXPECT_TRUE(std::isfinite(f.value) && f.value > 0) << kCommandTable[c].name << ": " << f.Quantity();
                 // The counter's rows in core clocks stand on the core's clock
                 // of the scope, which can be withheld on its own.
                 EXPECT_TRUE((std::isfinite(f.coreClocks) && f.coreClocks > 0) || !RanClean(clocks.coreMHz))
-                    << f.quantity;
+                    << f.Quantity();
             } else {
-                EXPECT_TRUE(std::isnan(f.value)) << f.quantity;
-                std::printf("%s: %s withheld, %u of %u runs clean\n", kCommandTable[c].name, f.quantity,
+                EXPECT_TRUE(std::isnan(f.value)) << f.Quantity();
+                std::printf("%s: %s withheld, %u of %u runs clean\n", kCommandTable[c].name, f.Quantity().c_str(),
                             f.cleanRuns, f.runs);
             }
         }

@@ -203,7 +203,7 @@ TEST(MeasurePrecise, OneScopeWithoutASettleSleepEachRunAskedWhetherItRanClean) {
         if (unsteady < kPairAttempts) {
             EXPECT_EQ(f.cleanRuns, 3u);
         }
-        EXPECT_EQ(std::isfinite(f.value), RanClean(f.runs, f.cleanRuns)) << f.quantity;
+        EXPECT_EQ(std::isfinite(f.value), RanClean(f.runs, f.cleanRuns)) << f.Quantity();
     }
     EXPECT_EQ(clocks.coreMHz.runs, kCoreClockRepeats);
     EXPECT_TRUE(RanClean(clocks.coreMHz));
@@ -239,8 +239,8 @@ TEST(MeasurePrecise, EachCommandsFiguresStandOnTheClocksOfItsOwnScope) {
         PreciseOrCompiled(clocks, figures);
         for (const PreciseFigure& f : figures) {
             if (f.reference != Reference::OneCoreClock || !RanClean(f.runs, f.cleanRuns)) continue;
-            EXPECT_GT(f.coreClocks, 0.5) << f.quantity << " through " << handed << " MHz";
-            EXPECT_LT(f.coreClocks, 2.0) << f.quantity << " through " << handed << " MHz";
+            EXPECT_GT(f.coreClocks, 0.5) << f.Quantity() << " through " << handed << " MHz";
+            EXPECT_LT(f.coreClocks, 2.0) << f.Quantity() << " through " << handed << " MHz";
         }
     }
 }
@@ -308,6 +308,6 @@ TEST(Units, EveryValueLineAndCarefulFigureIsInOneOfTheCoresUnits) {
         std::vector<PreciseFigure> figures;
         MeasurePrecise(command, clocks, figures);
         EXPECT_EQ(figures.empty(), command.precise == nullptr) << command.name;
-        for (const PreciseFigure& f : figures) EXPECT_TRUE(named(f.unit)) << f.quantity << ": " << f.unit;
+        for (const PreciseFigure& f : figures) EXPECT_TRUE(named(f.unit)) << f.Quantity() << ": " << f.unit;
     }
 }
