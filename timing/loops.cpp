@@ -132,8 +132,41 @@ const char* ChainKindName(ChainKind kind) {
     case ChainKind::Cell: return "cell";
     case ChainKind::FlagsHelper: return "flags";
     case ChainKind::None: return "none";
+    case ChainKind::Idiom: return "idiom";
     }
     return "";
+}
+
+bool IsIdiom(const Instruction& in) {
+    switch (in.decoded.mnemonic) {
+    case ZYDIS_MNEMONIC_XOR: case ZYDIS_MNEMONIC_SUB:
+    case ZYDIS_MNEMONIC_PXOR: case ZYDIS_MNEMONIC_XORPS: case ZYDIS_MNEMONIC_XORPD:
+    case ZYDIS_MNEMONIC_VPXOR: case ZYDIS_MNEMONIC_VPXORD: case ZYDIS_MNEMONIC_VPXORQ:
+    case ZYDIS_MNEMONIC_VXORPS: case ZYDIS_MNEMONIC_VXORPD:
+    case ZYDIS_MNEMONIC_PSUBB: case ZYDIS_MNEMONIC_PSUBW: case ZYDIS_MNEMONIC_PSUBD: case ZYDIS_MNEMONIC_PSUBQ:
+    case ZYDIS_MNEMONIC_VPSUBB: case ZYDIS_MNEMONIC_VPSUBW: case ZYDIS_MNEMONIC_VPSUBD: case ZYDIS_MNEMONIC_VPSUBQ:
+    case ZYDIS_MNEMONIC_PCMPEQB: case ZYDIS_MNEMONIC_PCMPEQW: case ZYDIS_MNEMONIC_PCMPEQD: case ZYDIS_MNEMONIC_PCMPEQQ:
+    case ZYDIS_MNEMONIC_VPCMPEQB: case ZYDIS_MNEMONIC_VPCMPEQW: case ZYDIS_MNEMONIC_VPCMPEQD:
+    case ZYDIS_MNEMONIC_VPCMPEQQ:
+    case ZYDIS_MNEMONIC_PCMPGTB: case ZYDIS_MNEMONIC_PCMPGTW: case ZYDIS_MNEMONIC_PCMPGTD: case ZYDIS_MNEMONIC_PCMPGTQ:
+    case ZYDIS_MNEMONIC_VPCMPGTB: case ZYDIS_MNEMONIC_VPCMPGTW: case ZYDIS_MNEMONIC_VPCMPGTD:
+    case ZYDIS_MNEMONIC_VPCMPGTQ:
+        break;
+    default:
+        return false;
+    }
+    // Its two sources: the explicit register operands it reads, one
+    // register named twice. A compare into a mask register is left out:
+    // the cores that know the idiom know it for vector and general
+    // registers.
+    std::vector<ZydisRegister> read;
+    for (int i = 0; i < in.request.operand_count; ++i) {
+        const ZydisEncoderOperand& op = in.request.operands[i];
+        if (op.type != ZYDIS_OPERAND_TYPE_REGISTER || ZydisRegisterGetClass(op.reg.value) == ZYDIS_REGCLASS_MASK)
+            return false;
+        if (in.operands[i].actions & ZYDIS_OPERAND_ACTION_MASK_READ) read.push_back(op.reg.value);
+    }
+    return read.size() == 2 && read[0] == read[1];
 }
 
 std::string Disassemble(const uint8_t* bytes, size_t length) {
@@ -246,7 +279,9 @@ Plan MakePlan(const Instruction& in, const RegisterValues& set, uint64_t dataAdd
     for (const Access& a : in.accesses)
         if (a.read && a.written && !a.address && a.reg != ZYDIS_REGISTER_RSP) typed = true;
     const int memIndex = in.memoryOperand;
-    if (typed && bodyOf(request, plan.latency)) {
+    if (IsIdiom(in)) {
+        plan.chain = ChainKind::Idiom;
+    } else if (typed && bodyOf(request, plan.latency)) {
         plan.chain = ChainKind::Typed;
     } else if (!written.empty()) {
         const int dest = written[0];

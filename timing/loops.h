@@ -19,8 +19,17 @@ enum class ChainKind {
     Cell,          // a load through a cell that holds its own address: mov rax, [rax]
     FlagsHelper,   // flags only, through adc reg, 0, whose own chain is taken off
     None,          // no chain from its output back to an input
+    Idiom,         // its sources one register: xor eax, eax, which the core reads as no input
 };
 const char* ChainKindName(ChainKind kind);
+// Whether a latency chain runs through it.
+inline bool Chained(ChainKind kind) { return kind != ChainKind::None && kind != ChainKind::Idiom; }
+
+// A zeroing (or all-ones) idiom: XOR, SUB, PXOR, PCMPEQ and their kind with
+// both sources one register. The core knows its result without its input
+// and starts it at once, so a chain of them reads its throughput, not a
+// latency; it is timed for its throughput alone.
+bool IsIdiom(const Instruction& in);
 
 // Values of the registers the loops start from: GPRs by their 64-bit name;
 // address registers point into the loops' data unless set.

@@ -85,7 +85,7 @@ bool TimeBody(InstructionTiming& t, const Body& body, uint32_t few, uint32_t man
 bool Probe(InstructionTiming& t) {
     const Plan& plan = t.plan;
     std::vector<const Body*> bodies{&plan.throughput};
-    if (plan.chain != ChainKind::None) bodies.push_back(&plan.latency);
+    if (Chained(plan.chain)) bodies.push_back(&plan.latency);
     if (plan.chain == ChainKind::FlagsHelper) bodies.push_back(&plan.helper);
     for (const Body* body : bodies) {
         std::memcpy(t.data.get(), plan.data.data(), kDataBytes);
@@ -115,7 +115,7 @@ InstructionTiming Prepare(const std::string& text, const RegisterValues& set, bo
 void TimeOne(InstructionTiming& t, const TimingOptions& options) {
     if (!t.refusal.empty()) return;
     const Plan& plan = t.plan;
-    if (plan.chain != ChainKind::None) {
+    if (Chained(plan.chain)) {
         t.latencyTimed = TimeBody(t, plan.latency, options.latencyFew, options.latencyMany, options, t.latency,
                                   t.latencyIterations);
         if (!t.fault.empty()) return;

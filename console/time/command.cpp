@@ -153,6 +153,8 @@ const char* ChainText(timing::ChainKind kind) {
     case timing::ChainKind::Cell: return Tr("a load through a cell that holds its own address");
     case timing::ChainKind::FlagsHelper: return Tr("through the flags and adc, whose own chain is taken off");
     case timing::ChainKind::None: return Tr("no chain from its result back to an input");
+    case timing::ChainKind::Idiom:
+        return Tr("its two sources are one register, an idiom whose result the core knows without them");
     }
     return "";
 }
@@ -183,7 +185,7 @@ std::string TextOf(const timing::InstructionTiming& t, double counterMHz) {
     for (size_t i = 0; i < t.instruction.length; ++i) bytes += Format(i ? " %02x" : "%02x", t.instruction.bytes[i]);
     std::string out = t.instruction.text + "  (" + bytes + ")\n";
     if (!t.fault.empty()) return out + Format(Tr("  faulted while timed: %s; not timed\n"), t.fault.c_str());
-    if (t.plan.chain == timing::ChainKind::None) {
+    if (!timing::Chained(t.plan.chain)) {
         out += Format(Tr("  %-11s not measured: %s\n"), Padded(Tr("latency"), 11).c_str(), ChainText(t.plan.chain));
     } else {
         out += FigureLine(Tr("latency"), t.latencyClocks, t.latencyTicks, t.latency, counterMHz);
@@ -229,7 +231,7 @@ std::string JsonOf(const timing::InstructionTiming& t, double counterMHz, int cp
     if (!t.fault.empty())
         return out + ",\"fault\":" + JsonString(t.fault) + ",\"latency\":null,\"throughput\":null,\"counter_mhz\":" +
                JsonNumber(counterMHz) + "}";
-    if (t.plan.chain == timing::ChainKind::None) {
+    if (!timing::Chained(t.plan.chain)) {
         out += ",\"latency\":null";
     } else {
         out += ",\"latency\":" + JsonFigure(t.latencyClocks, t.latencyTicks, t.latency, counterMHz) +
@@ -260,7 +262,7 @@ std::string CsvOf(const timing::InstructionTiming& t, double counterMHz, int cpu
         out += CsvRow({t.instruction.text, CpuCell(cpu), "", "", "", "", "", "", "", timing::ValuesText(t), t.fault});
         return out;
     }
-    if (t.plan.chain != timing::ChainKind::None) row("latency", t.latencyClocks, t.latencyTicks, t.latency, chain);
+    if (timing::Chained(t.plan.chain)) row("latency", t.latencyClocks, t.latencyTicks, t.latency, chain);
     row("throughput", t.throughput.clocks.value, t.throughput.ticks.value, t.throughput, "renamed");
     return out;
 }
@@ -280,7 +282,7 @@ void PrometheusOf(const timing::InstructionTiming& t, double counterMHz, int cpu
         out.clocks += "zentorik_instruction_core_clocks" + l + " " + PrometheusNumber(clocks) + "\n";
         out.seconds += "zentorik_instruction_seconds" + l + " " + PrometheusNumber(ticks / counterMHz * 1e-6) + "\n";
     };
-    if (t.plan.chain != timing::ChainKind::None) sample("latency", t.latencyClocks, t.latencyTicks);
+    if (timing::Chained(t.plan.chain)) sample("latency", t.latencyClocks, t.latencyTicks);
     sample("throughput", t.throughput.clocks.value, t.throughput.ticks.value);
 }
 

@@ -91,6 +91,13 @@ TEST(TimingInstruction, ChainFollowsTheRoles) {
         {"mov rax, [rbx+16]", ChainKind::Cell, "mov rax, [rax+0x10]"},
         {"cmp rax, rbx", ChainKind::FlagsHelper, "cmp rax, rbx"},
         {"mov [rbx], rax", ChainKind::None, ""},
+        // One register as both sources: the core does not wait for it.
+        {"xor eax, eax", ChainKind::Idiom, ""},
+        {"sub rax, rax", ChainKind::Idiom, ""},
+        {"vpxor xmm0, xmm1, xmm1", ChainKind::Idiom, ""},
+        {"pcmpeqd xmm2, xmm2", ChainKind::Idiom, ""},
+        {"xor eax, ebx", ChainKind::Typed, "xor eax, ebx"},
+        {"vpxor xmm0, xmm1, xmm2", ChainKind::Source, "vpxor xmm0, xmm0, xmm2"},
     };
     for (const Case& c : cases) {
         const InstructionTiming t = Prepare(c.text, {}, false);
