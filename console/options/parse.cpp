@@ -56,7 +56,8 @@ bool ValueWord(const std::vector<std::string>& words, size_t& i, const Option& o
 
 // A value that is not there: the option's own line, or its wrong value's
 // with nothing shown.
-std::string MissingError(const Option& option) {
+std::string MissingError(const Option& option, const OptionTable& table) {
+    if (!option.missing && table.missing) return Format(Tr(table.missing), option.name);
     if (!option.missing) return Format(Tr(option.wrong), "");
     if (option.kind == ValueKind::Count) return Format(Tr(option.missing), option.most);
     return Tr(option.missing);
@@ -80,14 +81,15 @@ const char* FormatName(OutputFormat format) {
 }
 
 std::string ReadOptionValue(const std::vector<std::string>& words, size_t& i, const Option& option,
-                            OptionValue& value) {
+                            OptionValue& value, const OptionTable& table) {
     const auto wrong = [&option, &value] { return Format(Tr(option.wrong), ShownWord(value.word).c_str()); };
     switch (option.kind) {
         case ValueKind::None:
         case ValueKind::EndOfOptions: break;
         case ValueKind::Count:
-            if (!ValueWord(words, i, option, value.word)) return MissingError(option);
-            if (!ParseCount(value.word, option.most, value.count)) return CountError(option, value.word);
+            if (!ValueWord(words, i, option, value.word)) return MissingError(option, table);
+            if (!ParseCount(value.word, option.most, value.count))
+                return option.wrong ? wrong() : CountError(option, value.word);
             break;
         case ValueKind::OptionalCount:
             if (FormOf(words[i], option) == Form::Joined) {
@@ -107,7 +109,7 @@ std::string ReadOptionValue(const std::vector<std::string>& words, size_t& i, co
             }
             break;
         case ValueKind::Word: {
-            if (!ValueWord(words, i, option, value.word)) return MissingError(option);
+            if (!ValueWord(words, i, option, value.word)) return MissingError(option, table);
             // A word's name is the same whatever its case, as --lang's is:
             // "JSON" is what a person types as readily as "json".
             const std::vector<std::string> known = option.values();
@@ -117,20 +119,22 @@ std::string ReadOptionValue(const std::vector<std::string>& words, size_t& i, co
             break;
         }
         case ValueKind::CpuList:
-            // Checked against the CPUs this may run on once the line is read.
-            if (!ValueWord(words, i, option, value.word)) return MissingError(option);
+        case ValueKind::Setting:
+            // Checked against the CPUs this may run on once the line is
+            // read; a setting by its command.
+            if (!ValueWord(words, i, option, value.word)) return MissingError(option, table);
             break;
         case ValueKind::Language: {
             // Read before anything else by LanguageAsked; checked here.
-            if (!ValueWord(words, i, option, value.word)) return MissingError(option);
+            if (!ValueWord(words, i, option, value.word)) return MissingError(option, table);
             if (!FindLanguage(value.word)) return wrong();
             break;
         }
         case ValueKind::File:
-            if (!ValueWord(words, i, option, value.word) || value.word.empty()) return MissingError(option);
+            if (!ValueWord(words, i, option, value.word) || value.word.empty()) return MissingError(option, table);
             break;
         case ValueKind::Decimal:
-            if (!ValueWord(words, i, option, value.word)) return MissingError(option);
+            if (!ValueWord(words, i, option, value.word)) return MissingError(option, table);
             if (!ReadFraction(value.word, value.decimal) || !InBounds(value.decimal, option.bounds)) return wrong();
             break;
     }
@@ -171,7 +175,9 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                 case OptionId::Version: version = true; break;
                 case OptionId::End: optionsEnded = true; break;
                 case OptionId::Alpha:
-                case OptionId::Threshold: break;  // compare's own, not in this table
+                case OptionId::Threshold:
+                case OptionId::From:
+                case OptionId::Set: break;  // compare's and time's own, not in this table
             }
             continue;
         }

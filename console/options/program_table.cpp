@@ -17,14 +17,13 @@ namespace {
 
 std::vector<std::string> FormatWords() { return {kFormatNames, kFormatNames + kFormatCount}; }
 
-// "all", and the words that name a kind of CPU (options/cpus.h).
-std::vector<std::string> CpuWords() {
+}  // namespace
+
+std::vector<std::string> CpuListWords() {
     std::vector<std::string> words = {"all"};
     words.insert(words.end(), kCpuWords, kCpuWords + kCpuWordCount);
     return words;
 }
-
-}  // namespace
 
 std::vector<std::string> LanguageWords() { return LanguageCodes(); }
 
@@ -94,7 +93,7 @@ of every value line of each command that ran; with
 .B \-\-json
 as one last object.)roff",
      3},
-    {OptionId::Cpu, "--cpu", nullptr, ValueKind::CpuList, N_("LIST"), 0, 0, CpuWords,
+    {OptionId::Cpu, "--cpu", nullptr, ValueKind::CpuList, N_("LIST"), 0, 0, CpuListWords,
      N_("zentorik: option '--cpu' needs a list of CPUs such as 0,2-5, or all"),
      nullptr,
      N_("run everything on each listed CPU in turn (0,2-5 or all),\n"
