@@ -71,7 +71,7 @@ std::string RoffForms(const Option& option) {
 std::string ManualEntries(const OptionTable& table) {
     std::string text;
     for (const Option& option : table)
-        if (option.manual) text += ".TP\n" + RoffForms(option) + "\n" + option.manual + "\n";
+        if (option.manual) text += ".TP\n" + RoffForms(option) + "\n" + console::ManualText(option) + "\n";
     return text;
 }
 

@@ -54,12 +54,21 @@ bool ValueWord(const std::vector<std::string>& words, size_t& i, const Option& o
     return true;
 }
 
-// A value that is not there: the option's own line, or its wrong value's
-// with nothing shown.
+// A value not of the option's kind, shown; a language's with the languages
+// it is none of.
+std::string WrongError(const Option& option, const std::string& word) {
+    if (option.kind == ValueKind::Language)
+        return Format(Tr(option.wrong), ShownWord(word).c_str(), NoneOf(LanguageCodes()).c_str());
+    return Format(Tr(option.wrong), ShownWord(word).c_str());
+}
+
+// A value that is not there: the option's own line, the table's, or its
+// wrong value's with nothing shown.
 std::string MissingError(const Option& option, const OptionTable& table) {
     if (!option.missing && table.missing) return Format(Tr(table.missing), option.name);
-    if (!option.missing) return Format(Tr(option.wrong), "");
+    if (!option.missing) return WrongError(option, "");
     if (option.kind == ValueKind::Count) return Format(Tr(option.missing), option.most);
+    if (option.kind == ValueKind::Language) return Format(Tr(option.missing), Either(LanguageCodes()).c_str());
     return Tr(option.missing);
 }
 
@@ -82,7 +91,7 @@ const char* FormatName(OutputFormat format) {
 
 std::string ReadOptionValue(const std::vector<std::string>& words, size_t& i, const Option& option,
                             OptionValue& value, const OptionTable& table) {
-    const auto wrong = [&option, &value] { return Format(Tr(option.wrong), ShownWord(value.word).c_str()); };
+    const auto wrong = [&option, &value] { return WrongError(option, value.word); };
     switch (option.kind) {
         case ValueKind::None:
         case ValueKind::EndOfOptions: break;

@@ -237,12 +237,12 @@ or put it after
 .BR \-\- .)roff",
      4},
     {OptionId::Lang, "--lang", nullptr, ValueKind::Language, N_("LANG"), 0, 0, LanguageWords,
-     N_("zentorik: option '--lang' needs a language: ru or en"),
-     N_("zentorik: language '%s' is not one of ru and en"),
-     N_("write in LANG, ru or en, whatever the locale says"),
+     N_("zentorik: option '--lang' needs a language: %s"),
+     N_("zentorik: language '%s' is not one of %s"),
+     N_("write in LANG, %s, whatever the locale says"),
      R"roff(Write in
 .I LANG
-(\fBru\fR or \fBen\fR, in capitals or not) whatever the locale says; see
+(\fB%s\fR, in capitals or not) whatever the locale says; see
 .BR LANGUAGE .)roff",
      7},
     {OptionId::Raw, "--raw", nullptr, ValueKind::None, nullptr, 0, 0, nullptr,

@@ -21,7 +21,7 @@ enum class ValueKind {
     Word,           // one of `values`, spaced or joined
     CpuList,        // a list of CPUs or one of `values`, read once the line is
                     // (options/cpus.h): the CPUs it may name are not known yet
-    Language,       // ru or en (ParseLanguage), read before anything else
+    Language,       // a language's code (ParseLanguage), read before anything else
     Decimal,        // digits with at most one point (ReadFraction), within
                     // `bounds`, spaced or joined
     File,           // a file's name, any word but "", spaced or joined
@@ -64,15 +64,21 @@ struct Option {
     // Language's and a Decimal's, a Setting's for its command to use; a
     // count's, where null, is one message for every count). Where
     // `missing` is null, the table's line for any missing value is said,
-    // or where it has none a missing value is a wrong one, shown as ''.
+    // or where it has none a missing value is a wrong one, shown as ''. A
+    // Language's are given the languages too, after the word: a list of
+    // choices (Either) for `missing`, a "not one of" (NoneOf) for `wrong`.
     const char* missing;
     const char* wrong;
     // --help's lines after the option's forms, unindented, a message and a
     // printf format (%% for a percent sign); an optional count's is
-    // formatted with its fallback twice and the main job's count. Null
-    // where --help and the manual page leave the option out.
+    // formatted with its fallback twice and the main job's count, a
+    // Language's with the languages as a list of choices. Null where --help
+    // and the manual page leave the option out.
     const char* help;
-    const char* manual;  // the manual page's paragraph, roff, after the forms
+    // The manual page's paragraph, roff, after the forms (ManualText). A
+    // Language's names the languages where it says %s, each code in the
+    // fonts around it ("\fB%s\fR": each in bold).
+    const char* manual;
     // Where the unknown-option message names it, from 0; it names them in an
     // order of its own (the common ones first).
     unsigned listed;
@@ -155,6 +161,10 @@ std::string ReadOptionValue(const std::vector<std::string>& words, size_t& i, co
 // "--precise [K], --precise=K", "-h, --help", "--json". `placeholder` is
 // the value's name as shown (translated or not).
 std::string OptionForms(const Option& option, const std::string& placeholder);
+
+// The option's paragraph on the manual page, its languages listed in the
+// current language's words (the page's are English, the messages' own).
+std::string ManualText(const Option& option);
 
 // The forms a user can type, as completion offers them: "--repeat",
 // "--repeat=", "-h", "--help".
