@@ -1,8 +1,8 @@
 # bash completion for zentorik: its options and the names of its commands,
-# and the options and files of zentorik compare.
-# The options of zentorik and of zentorik compare, written from the option
-# tables (console/options/program_table.cpp and compare_table.cpp) when the program
-# is built: edit them there.
+# the options and files of zentorik compare, and the options of zentorik time.
+# The options of zentorik, of zentorik compare and of zentorik time, written
+# from the option tables (console/options/program_table.cpp, compare_table.cpp and
+# time_table.cpp) when the program is built: edit them there.
 _zentorik_compare() {
     local compare_options="--alpha --alpha= --threshold --threshold= --format --format= --json --lang --lang= --output --output= -h --help --"
     if [[ $prev == --format ]]; then
@@ -38,6 +38,53 @@ _zentorik_compare() {
     fi
 }
 
+_zentorik_time() {
+    local time_options="--from --from= --set --set= --cpu --cpu= --repeat --repeat= --json --format --format= --lang --lang= -h --help --"
+    if [[ $prev == --format ]]; then
+        COMPREPLY=($(compgen -W "text json csv prometheus" -- "$cur"))
+        return
+    fi
+    if [[ $cur == --format=* ]]; then
+        COMPREPLY=($(compgen -W "--format=text --format=json --format=csv --format=prometheus" -- "$cur"))
+        return
+    fi
+    if [[ $prev == --cpu ]]; then
+        COMPREPLY=($(compgen -W "all performance efficiency one-per-core" -- "$cur"))
+        return
+    fi
+    if [[ $cur == --cpu=* ]]; then
+        COMPREPLY=($(compgen -W "--cpu=all --cpu=performance --cpu=efficiency --cpu=one-per-core" -- "$cur"))
+        return
+    fi
+    if [[ $prev == --lang ]]; then
+        COMPREPLY=($(compgen -W "ru en" -- "$cur"))
+        return
+    fi
+    if [[ $cur == --lang=* ]]; then
+        COMPREPLY=($(compgen -W "--lang=ru --lang=en" -- "$cur"))
+        return
+    fi
+    if [[ $prev == --repeat || $cur == --repeat=* ]]; then
+        COMPREPLY=()
+        return
+    fi
+    if [[ $prev == --set || $cur == --set=* ]]; then
+        COMPREPLY=()
+        return
+    fi
+    if [[ $prev == --from ]]; then
+        COMPREPLY=($(compgen -f -- "$cur"))
+        return
+    fi
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$time_options" -- "$cur"))
+        [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace
+    else
+        # An instruction, in the user's own words.
+        COMPREPLY=()
+    fi
+}
+
 _zentorik() {
     local cur prev word
     cur=${COMP_WORDS[COMP_CWORD]}
@@ -52,8 +99,8 @@ _zentorik() {
     elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
         prev=${COMP_WORDS[COMP_CWORD-2]} joined=1
     fi
-    # compare opens the line (after --lang and its language at most): the
-    # rest is its own.
+    # compare or time opens the line (after --lang and its language at most):
+    # the rest is its own.
     local first=1
     while [[ ${COMP_WORDS[first]-} == --lang || ${COMP_WORDS[first]-} == --lang=* ]] && ((first < COMP_CWORD)); do
         if [[ ${COMP_WORDS[first]} == --lang=* ]]; then
@@ -66,6 +113,10 @@ _zentorik() {
     done
     if ((first < COMP_CWORD)) && [[ ${COMP_WORDS[first]} == compare ]]; then
         _zentorik_compare
+        return
+    fi
+    if ((first < COMP_CWORD)) && [[ ${COMP_WORDS[first]} == time ]]; then
+        _zentorik_time
         return
     fi
     local names="or-asm or-compiled frequency takt mips flops core-clock"
@@ -126,7 +177,7 @@ _zentorik() {
         # A form that takes its value in the same word: no space after it.
         [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace
     elif ((COMP_CWORD == first)); then
-        COMPREPLY=($(compgen -W "$names compare" -- "$cur"))
+        COMPREPLY=($(compgen -W "$names compare time" -- "$cur"))
     else
         COMPREPLY=($(compgen -W "$names" -- "$cur"))
     fi

@@ -35,7 +35,7 @@ CompareArguments ParseCompareArguments(const std::vector<std::string>& words) {
         const Option* option = OptionNamed(word, kCompareTable);
         if (!option) return fail(UnknownOptionMessage(word, kCompareTable));
         OptionValue value;
-        const std::string error = ReadOptionValue(words, i, *option, value);
+        const std::string error = ReadOptionValue(words, i, *option, value, kCompareTable);
         if (!error.empty()) return fail(error);
         switch (option->id) {
             case OptionId::Alpha: args.alpha = value.decimal; break;
@@ -52,7 +52,9 @@ CompareArguments ParseCompareArguments(const std::vector<std::string>& words) {
             case OptionId::Info:
             case OptionId::Precise:
             case OptionId::Raw:
-            case OptionId::Version: break;  // the program's own, not in this table
+            case OptionId::Version:
+            case OptionId::From:
+            case OptionId::Set: break;  // the program's and time's own, not in this table
         }
     }
     if (help) {

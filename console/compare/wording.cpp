@@ -55,7 +55,8 @@ std::string Verdict(const ComparedFigure& f) {
 }
 
 std::string SideLine(const RecordedRuns& runs) {
-    return Format(Tr("%s (runs: %zu)"), runs.name.c_str(), runs.contexts.size());
+    return Format(TrN("%s (runs: %zu)", "%s (runs: %zu)", runs.contexts.size()), runs.name.c_str(),
+                  runs.contexts.size());
 }
 
 std::string UnmatchedLine(const char* side, const std::vector<const Figure*>& figures, bool labelCpus) {

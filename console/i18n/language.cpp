@@ -174,6 +174,32 @@ const char* Tr(const char* msgid) {
     return *text ? text : msgid;
 }
 
+const char* TrIn(const char* context, const char* msgid) {
+    const char* text = CatalogText(context, msgid);
+    return text ? text : msgid;
+}
+
+namespace {
+
+// The words joined two at a time: the last by `last`, the others by
+// `more`, each a format of the list so far and the next word.
+std::string Joined(const std::vector<std::string>& words, const char* more, const char* last) {
+    std::string list = words.empty() ? "" : words[0];
+    for (size_t i = 1; i < words.size(); ++i)
+        list = Format(i + 1 == words.size() ? last : more, list.c_str(), words[i].c_str());
+    return list;
+}
+
+}  // namespace
+
+std::string Either(const std::vector<std::string>& words) {
+    return Joined(words, Tr("%s, %s"), Tr("%s or %s"));
+}
+
+std::string NoneOf(const std::vector<std::string>& words) {
+    return Joined(words, TrIn("none of", "%s, %s"), TrIn("none of", "%s and %s"));
+}
+
 size_t PluralForm(unsigned long long n) {
     const Language& language = CurrentLanguage();
     const size_t form = language.plural(n);

@@ -92,6 +92,20 @@ __attribute__((format_arg(1))) const char* Tr(const char* msgid);
 // the console's texts goes through it.
 size_t PluralForm(unsigned long long n);
 
+// A message in `context` (pgettext) in the current language: the catalog's
+// text, or `msgid` itself where it has none. For a message whose English
+// says what another's does while its translation must not (the joins of
+// two kinds of list).
+__attribute__((format_arg(2))) const char* TrIn(const char* context, const char* msgid);
+
+// Words as a list in the current language: "ru or en", "ru, en or xx"
+// (Either); and as the list of a "not one of": "ru and en", "ru, en and
+// xx", Russian "ru и не en", after a message's own "не" (NoneOf). Each
+// catalog words the joins: a list of languages grows with the languages,
+// and no text names them by hand.
+std::string Either(const std::vector<std::string>& words);
+std::string NoneOf(const std::vector<std::string>& words);
+
 // A message whose words agree with the count `n` (ngettext): the catalog's
 // form for `n` of the message `singular` (whose English plural is `plural`),
 // or, where the catalog has none, `singular` for one and `plural` for any

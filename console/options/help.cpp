@@ -40,9 +40,11 @@ std::string OptionsHelp(const OptionTable& table) {
     for (const Option& option : table) {
         if (!option.help) continue;
         const std::string forms = std::string(kFormsColumn, ' ') + OptionForms(option, Placeholder(option, table));
-        const std::string help = option.kind == ValueKind::OptionalCount
-                                     ? Format(Tr(option.help), option.fallback, option.fallback, kMainJobPrecise)
-                                     : Format(Tr(option.help));
+        const std::string help =
+            option.kind == ValueKind::OptionalCount
+                ? Format(Tr(option.help), option.fallback, option.fallback, kMainJobPrecise)
+                : option.kind == ValueKind::Language ? Format(Tr(option.help), Either(LanguageCodes()).c_str())
+                                                     : Format(Tr(option.help));
         text += forms;
         if (Width(forms) + 2 <= kTextColumn) text += std::string(kTextColumn - Width(forms), ' ');
         else text += "\n" + std::string(kTextColumn, ' ');

@@ -1,12 +1,13 @@
 // zentorik-pages: the bash completion, the manual page's OPTIONS section and
-// its list of compare's options, written from the option tables when the
-// program is built.
+// its lists of compare's and time's options, written from the option tables
+// when the program is built.
 //
 //   zentorik-pages PAGE COMPLETION PAGE_OUT COMPLETION_OUT
 //
 // PAGE and COMPLETION are the committed files: everything in them but what
 // the tables give is kept (the page's other sections and the prose of
-// COMPARING RUNS; the completion up to and including its kBashMarker line),
+// COMPARING RUNS and TIMING AN INSTRUCTION; the completion up to and
+// including its kBashMarker line),
 // and the tables' part is written anew. The build installs the written files; a test holds
 // the committed ones to them, so that the repository shows what is shipped.
 #include <cstdio>
@@ -25,12 +26,17 @@ using console::Option;
 using console::OptionTable;
 using console::ValueKind;
 
-const char kBashMarker[] = "# The options of zentorik and of zentorik compare, written from the option";
-// The lines that open and close compare's list in COMPARING RUNS.
+const char kBashMarker[] = "# The options of zentorik, of zentorik compare and of zentorik time, written";
+// The lines that open and close compare's list in COMPARING RUNS, and
+// time's in TIMING AN INSTRUCTION.
 const char kCompareOpening[] =
     ".\\\" compare's options, written from its option table (console/options/compare_table.cpp):\n"
     ".\\\" edit them there.\n";
 const char kCompareClosing[] = ".\\\" The end of compare's options.\n";
+const char kTimeOpening[] =
+    ".\\\" time's options, written from its option table (console/options/time_table.cpp):\n"
+    ".\\\" edit them there.\n";
+const char kTimeClosing[] = ".\\\" The end of time's options.\n";
 
 std::string Joined(const std::vector<std::string>& words, const std::string& prefix = "") {
     std::string out;
@@ -65,12 +71,25 @@ std::string RoffForms(const Option& option) {
 std::string ManualEntries(const OptionTable& table) {
     std::string text;
     for (const Option& option : table)
-        if (option.manual) text += ".TP\n" + RoffForms(option) + "\n" + option.manual + "\n";
+        if (option.manual) text += ".TP\n" + RoffForms(option) + "\n" + console::ManualText(option) + "\n";
     return text;
 }
 
+// The page with the list between the lines `opening` and `closing` written
+// anew from `table`.
+bool WithList(std::string& out, const char* opening, const char* closing, const OptionTable& table) {
+    const size_t open = out.find(std::string("\n") + opening);
+    if (open == std::string::npos) return false;
+    const size_t list = open + 1 + std::string(opening).size();
+    const size_t close = out.find(std::string("\n") + closing, list - 1);
+    if (close == std::string::npos) return false;
+    out = out.substr(0, list) + ManualEntries(table) + out.substr(close + 1);
+    return true;
+}
+
 // The page with its OPTIONS section, up to the next section, the program's
-// table's, and compare's list, between its two lines, compare's.
+// table's, and compare's and time's lists, each between its two lines,
+// their own tables'.
 bool WithOptions(const std::string& page, std::string& out) {
     const size_t start = page.find("\n.SH OPTIONS\n");
     if (start == std::string::npos) return false;
@@ -79,13 +98,8 @@ bool WithOptions(const std::string& page, std::string& out) {
     out = page.substr(0, start + 1) + ".SH OPTIONS\n" +
           ".\\\" Written from the option table (console/options/program_table.cpp): edit them there.\n" +
           ManualEntries(console::kProgramTable) + page.substr(end + 1);
-    const size_t opening = out.find(std::string("\n") + kCompareOpening);
-    if (opening == std::string::npos) return false;
-    const size_t list = opening + 1 + std::string(kCompareOpening).size();
-    const size_t closing = out.find(std::string("\n") + kCompareClosing, list);
-    if (closing == std::string::npos) return false;
-    out = out.substr(0, list) + ManualEntries(console::kCompareTable) + out.substr(closing + 1);
-    return true;
+    return WithList(out, kCompareOpening, kCompareClosing, console::kCompareTable) &&
+           WithList(out, kTimeOpening, kTimeClosing, console::kTimeTable);
 }
 
 // ---- The bash completion. -----------------------------------------------------
@@ -180,14 +194,42 @@ std::string BashCompare() {
            "}\n";
 }
 
+// time's own line, after its word: a value after an option that takes one,
+// the options, and otherwise an instruction, which is the user's.
+std::string BashTime() {
+    const OptionTable& table = console::kTimeTable;
+    return "_zentorik_time() {\n"
+           "    local time_options=\"" + TypedForms(table) + "\"\n" +
+           Each(table, ValueKind::Word, WordBranch) +
+           Each(table, ValueKind::CpuList, WordBranch) +
+           Each(table, ValueKind::Language, WordBranch) +
+           Each(table, ValueKind::Count, NumberBranch) +
+           Each(table, ValueKind::Setting, NumberBranch) +
+           Each(table, ValueKind::File, [](const Option& o) {
+               const std::string name = o.name;
+               return "    if [[ $prev == " + name + " ]]; then\n"
+                      "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+                      "        return\n"
+                      "    fi\n";
+           }) +
+           "    if [[ $cur == -* ]]; then\n"
+           "        COMPREPLY=($(compgen -W \"$time_options\" -- \"$cur\"))\n"
+           "        [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace\n"
+           "    else\n"
+           "        # An instruction, in the user's own words.\n"
+           "        COMPREPLY=()\n"
+           "    fi\n"
+           "}\n";
+}
+
 std::string BashOptions() {
     std::vector<std::string> names;
     for (size_t i = 0; i < kCommandCount; ++i) names.push_back(kCommandTable[i].name);
     const std::string lang = console::OptionOfKind(ValueKind::Language)->name;
     const std::string end = console::OptionOfKind(ValueKind::EndOfOptions)->name;
-    return "# tables (console/options/program_table.cpp and compare_table.cpp) when the program\n"
-           "# is built: edit them there.\n" +
-           BashCompare() +
+    return "# from the option tables (console/options/program_table.cpp, compare_table.cpp and\n"
+           "# time_table.cpp) when the program is built: edit them there.\n" +
+           BashCompare() + "\n" + BashTime() +
            "\n"
            "_zentorik() {\n"
            "    local cur prev word\n"
@@ -203,8 +245,8 @@ std::string BashOptions() {
            "    elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then\n"
            "        prev=${COMP_WORDS[COMP_CWORD-2]} joined=1\n"
            "    fi\n"
-           "    # compare opens the line (after " + lang + " and its language at most): the\n"
-           "    # rest is its own.\n"
+           "    # compare or time opens the line (after " + lang + " and its language at most):\n"
+           "    # the rest is its own.\n"
            "    local first=1\n"
            "    while [[ ${COMP_WORDS[first]-} == " + lang + " || ${COMP_WORDS[first]-} == " + lang +
            "=* ]] && ((first < COMP_CWORD)); do\n"
@@ -218,6 +260,10 @@ std::string BashOptions() {
            "    done\n"
            "    if ((first < COMP_CWORD)) && [[ ${COMP_WORDS[first]} == compare ]]; then\n"
            "        _zentorik_compare\n"
+           "        return\n"
+           "    fi\n"
+           "    if ((first < COMP_CWORD)) && [[ ${COMP_WORDS[first]} == time ]]; then\n"
+           "        _zentorik_time\n"
            "        return\n"
            "    fi\n"
            "    local names=\"" + Joined(names) + "\"\n"
@@ -235,7 +281,7 @@ std::string BashOptions() {
            "        # A form that takes its value in the same word: no space after it.\n"
            "        [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace\n"
            "    elif ((COMP_CWORD == first)); then\n"
-           "        COMPREPLY=($(compgen -W \"$names compare\" -- \"$cur\"))\n"
+           "        COMPREPLY=($(compgen -W \"$names compare time\" -- \"$cur\"))\n"
            "    else\n"
            "        COMPREPLY=($(compgen -W \"$names\" -- \"$cur\"))\n"
            "    fi\n"

@@ -54,11 +54,21 @@ bool ValueWord(const std::vector<std::string>& words, size_t& i, const Option& o
     return true;
 }
 
-// A value that is not there: the option's own line, or its wrong value's
-// with nothing shown.
-std::string MissingError(const Option& option) {
-    if (!option.missing) return Format(Tr(option.wrong), "");
+// A value not of the option's kind, shown; a language's with the languages
+// it is none of.
+std::string WrongError(const Option& option, const std::string& word) {
+    if (option.kind == ValueKind::Language)
+        return Format(Tr(option.wrong), ShownWord(word).c_str(), NoneOf(LanguageCodes()).c_str());
+    return Format(Tr(option.wrong), ShownWord(word).c_str());
+}
+
+// A value that is not there: the option's own line, the table's, or its
+// wrong value's with nothing shown.
+std::string MissingError(const Option& option, const OptionTable& table) {
+    if (!option.missing && table.missing) return Format(Tr(table.missing), option.name);
+    if (!option.missing) return WrongError(option, "");
     if (option.kind == ValueKind::Count) return Format(Tr(option.missing), option.most);
+    if (option.kind == ValueKind::Language) return Format(Tr(option.missing), Either(LanguageCodes()).c_str());
     return Tr(option.missing);
 }
 
@@ -80,14 +90,15 @@ const char* FormatName(OutputFormat format) {
 }
 
 std::string ReadOptionValue(const std::vector<std::string>& words, size_t& i, const Option& option,
-                            OptionValue& value) {
-    const auto wrong = [&option, &value] { return Format(Tr(option.wrong), ShownWord(value.word).c_str()); };
+                            OptionValue& value, const OptionTable& table) {
+    const auto wrong = [&option, &value] { return WrongError(option, value.word); };
     switch (option.kind) {
         case ValueKind::None:
         case ValueKind::EndOfOptions: break;
         case ValueKind::Count:
-            if (!ValueWord(words, i, option, value.word)) return MissingError(option);
-            if (!ParseCount(value.word, option.most, value.count)) return CountError(option, value.word);
+            if (!ValueWord(words, i, option, value.word)) return MissingError(option, table);
+            if (!ParseCount(value.word, option.most, value.count))
+                return option.wrong ? wrong() : CountError(option, value.word);
             break;
         case ValueKind::OptionalCount:
             if (FormOf(words[i], option) == Form::Joined) {
@@ -107,7 +118,7 @@ std::string ReadOptionValue(const std::vector<std::string>& words, size_t& i, co
             }
             break;
         case ValueKind::Word: {
-            if (!ValueWord(words, i, option, value.word)) return MissingError(option);
+            if (!ValueWord(words, i, option, value.word)) return MissingError(option, table);
             // A word's name is the same whatever its case, as --lang's is:
             // "JSON" is what a person types as readily as "json".
             const std::vector<std::string> known = option.values();
@@ -117,20 +128,22 @@ std::string ReadOptionValue(const std::vector<std::string>& words, size_t& i, co
             break;
         }
         case ValueKind::CpuList:
-            // Checked against the CPUs this may run on once the line is read.
-            if (!ValueWord(words, i, option, value.word)) return MissingError(option);
+        case ValueKind::Setting:
+            // Checked against the CPUs this may run on once the line is
+            // read; a setting by its command.
+            if (!ValueWord(words, i, option, value.word)) return MissingError(option, table);
             break;
         case ValueKind::Language: {
             // Read before anything else by LanguageAsked; checked here.
-            if (!ValueWord(words, i, option, value.word)) return MissingError(option);
+            if (!ValueWord(words, i, option, value.word)) return MissingError(option, table);
             if (!FindLanguage(value.word)) return wrong();
             break;
         }
         case ValueKind::File:
-            if (!ValueWord(words, i, option, value.word) || value.word.empty()) return MissingError(option);
+            if (!ValueWord(words, i, option, value.word) || value.word.empty()) return MissingError(option, table);
             break;
         case ValueKind::Decimal:
-            if (!ValueWord(words, i, option, value.word)) return MissingError(option);
+            if (!ValueWord(words, i, option, value.word)) return MissingError(option, table);
             if (!ReadFraction(value.word, value.decimal) || !InBounds(value.decimal, option.bounds)) return wrong();
             break;
     }
@@ -171,7 +184,9 @@ Arguments ParseArguments(const std::vector<std::string>& words) {
                 case OptionId::Version: version = true; break;
                 case OptionId::End: optionsEnded = true; break;
                 case OptionId::Alpha:
-                case OptionId::Threshold: break;  // compare's own, not in this table
+                case OptionId::Threshold:
+                case OptionId::From:
+                case OptionId::Set: break;  // compare's and time's own, not in this table
             }
             continue;
         }

@@ -17,14 +17,13 @@ namespace {
 
 std::vector<std::string> FormatWords() { return {kFormatNames, kFormatNames + kFormatCount}; }
 
-// "all", and the words that name a kind of CPU (options/cpus.h).
-std::vector<std::string> CpuWords() {
+}  // namespace
+
+std::vector<std::string> CpuListWords() {
     std::vector<std::string> words = {"all"};
     words.insert(words.end(), kCpuWords, kCpuWords + kCpuWordCount);
     return words;
 }
-
-}  // namespace
 
 std::vector<std::string> LanguageWords() { return LanguageCodes(); }
 
@@ -94,7 +93,7 @@ of every value line of each command that ran; with
 .B \-\-json
 as one last object.)roff",
      3},
-    {OptionId::Cpu, "--cpu", nullptr, ValueKind::CpuList, N_("LIST"), 0, 0, CpuWords,
+    {OptionId::Cpu, "--cpu", nullptr, ValueKind::CpuList, N_("LIST"), 0, 0, CpuListWords,
      N_("zentorik: option '--cpu' needs a list of CPUs such as 0,2-5, or all"),
      nullptr,
      N_("run everything on each listed CPU in turn (0,2-5 or all),\n"
@@ -238,12 +237,12 @@ or put it after
 .BR \-\- .)roff",
      4},
     {OptionId::Lang, "--lang", nullptr, ValueKind::Language, N_("LANG"), 0, 0, LanguageWords,
-     N_("zentorik: option '--lang' needs a language: ru or en"),
-     N_("zentorik: language '%s' is not one of ru and en"),
-     N_("write in LANG, ru or en, whatever the locale says"),
+     N_("zentorik: option '--lang' needs a language: %s"),
+     N_("zentorik: language '%s' is not one of %s"),
+     N_("write in LANG, %s, whatever the locale says"),
      R"roff(Write in
 .I LANG
-(\fBru\fR or \fBen\fR, in capitals or not) whatever the locale says; see
+(\fB%s\fR, in capitals or not) whatever the locale says; see
 .BR LANGUAGE .)roff",
      7},
     {OptionId::Raw, "--raw", nullptr, ValueKind::None, nullptr, 0, 0, nullptr,

@@ -1,5 +1,7 @@
 #include "table.h"
 
+#include "i18n/language.h"
+
 namespace console {
 
 Form FormOf(const std::string& word, const Option& option) {
@@ -32,6 +34,19 @@ std::string OptionForms(const Option& option, const std::string& placeholder) {
         case ValueKind::OptionalCount: return forms + " [" + placeholder + "], " + name + "=" + placeholder;
         default: return forms + " " + placeholder + ", " + name + "=" + placeholder;
     }
+}
+
+std::string ManualText(const Option& option) {
+    const std::string text = option.manual ? option.manual : "";
+    const size_t at = text.find("%s");
+    if (option.kind != ValueKind::Language || at == std::string::npos) return text;
+    const std::string bold = "\\fB", roman = "\\fR";
+    const bool inBold = at >= bold.size() && text.compare(at - bold.size(), bold.size(), bold) == 0 &&
+                        text.compare(at + 2, roman.size(), roman) == 0;
+    const size_t from = inBold ? at - bold.size() : at, to = inBold ? at + 2 + roman.size() : at + 2;
+    std::vector<std::string> codes;
+    for (const std::string& code : LanguageCodes()) codes.push_back(inBold ? bold + code + roman : code);
+    return text.substr(0, from) + Either(codes) + text.substr(to);
 }
 
 std::vector<std::string> TypedForms(const Option& option) {

@@ -51,9 +51,10 @@ std::string CacheSummaryText(const CacheSummary& s) {
     std::string out;
     for (size_t i = 0; i < s.kinds.size(); ++i) {
         out += (i ? "; " : "") + CacheKindText(s.kinds[i]);
-        if (s.kinds.size() > 1) out += " " + Format(Tr("(instances: %zu)"), s.kindInstances[i]);
+        if (s.kinds.size() > 1) out += " " + Format(TrN("(instances: %zu)", "(instances: %zu)", s.kindInstances[i]), s.kindInstances[i]);
     }
-    return out + "; " + Format(Tr("%s in all (instances: %zu)"), SizeText(s.totalSize).c_str(), s.instances);
+    return out + "; " + Format(TrN("%s in all (instances: %zu)", "%s in all (instances: %zu)", s.instances),
+                               SizeText(s.totalSize).c_str(), s.instances);
 }
 
 // Words wrapped into lines of at most `width` columns.

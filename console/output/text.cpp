@@ -173,15 +173,20 @@ private:
             case CoreClockAnswer::Source::CoreClock:
                 if (a.readings == 1)
                     return Format(Tr("%.1f MHz, spread %.1f MHz, as core-clock read it above"), a.mhz, a.spread);
-                return Format(Tr("%.1f MHz, spread %.1f MHz, the median of core-clock's %zu readings above"), a.mhz,
-                              a.spread, a.readings);
+                return Format(TrN("%.1f MHz, spread %.1f MHz, the median of core-clock's %zu readings above",
+                                  "%.1f MHz, spread %.1f MHz, the median of core-clock's %zu readings above",
+                                  a.readings),
+                              a.mhz, a.spread, a.readings);
             case CoreClockAnswer::Source::Scopes:
                 if (a.readings == 1)
                     return Format(Tr("%.1f MHz, spread %.1f MHz, from the chains of ADDs around the careful "
                                      "figures"),
                                   a.mhz, a.spread);
-                return Format(Tr("%.1f MHz, the median of %zu readings from %.1f to %.1f MHz by the chains of "
-                                 "ADDs around the careful figures"),
+                return Format(TrN("%.1f MHz, the median of %zu readings from %.1f to %.1f MHz by the chains of "
+                                  "ADDs around the careful figures",
+                                  "%.1f MHz, the median of %zu readings from %.1f to %.1f MHz by the chains of "
+                                  "ADDs around the careful figures",
+                                  a.readings),
                               a.mhz, a.readings, a.lowest, a.highest);
             case CoreClockAnswer::Source::None:
                 break;

@@ -18,108 +18,45 @@
 #include "../output/csv_cells.h"
 #include "../output/json_text.h"
 #include "../output/prometheus.h"
+#include "../options/arguments.h"  // WithProgramName
 #include "../options/cpus.h"
 #include "../output/reporter.h"
 #include "../run/runner.h"
+#include "command_line.h"
 #include "measure.h"
 
 namespace console {
 
 namespace {
 
-struct TimeArguments {
-    std::vector<std::string> instructions;
-    timing::TimingOptions options;
-    std::string cpus;  // --cpu's list; empty: the CPU this starts on
-    enum class Format { Text, Json, Csv, Prometheus } format = Format::Text;
-    bool help = false;
-    std::string error;
-};
-
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-TimeArguments ParseTimeArguments(const std::vector<std::string>& words) {
-    TimeArguments args;
-    auto value = [&](size_t& i, const std::string& word, const std::string& name, std::string& out) {
-        if (word.rfind(name + "=", 0) == 0) {
-            out = word.substr(name.size() + 1);
-            return true;
+bool IsGeneralRegister(const std::string& name) {
+    const ZydisRegister reg = timing::RegisterNamed(name);
+    return reg && ZydisRegisterGetClass(reg) == ZYDIS_REGCLASS_GPR64;
+}
+
+// The instructions named and those of the files named, in the order given;
+// false, with the line to say, where a file cannot be read.
+bool ReadInstructions(const TimeArguments& args, std::vector<std::string>& instructions, std::string& error) {
+    for (const TimeArguments::Source& source : args.sources) {
+        if (!source.file) {
+            instructions.push_back(source.text);
+            continue;
         }
-        if (word == name) {
-            if (i + 1 >= words.size()) {
-                args.error = Format(Tr("zentorik time: %s needs a value"), name.c_str());
-                return false;
-            }
-            out = words[++i];
-            return true;
+        std::ifstream file(source.text);
+        if (!file) {
+            error = Format(Tr("zentorik time: cannot read %s: %s"), source.text.c_str(), ErrorText(errno).c_str());
+            return false;
         }
-        return false;
-    };
-    bool ended = false;
-    for (size_t i = 0; i < words.size() && args.error.empty(); ++i) {
-        const std::string& word = words[i];
-        std::string v;
-        if (ended || word.empty() || word[0] != '-' || word == "-") {
-            args.instructions.push_back(word);
-        } else if (word == "--") {
-            ended = true;
-        } else if (word == "--help" || word == "-h") {
-            args.help = true;
-        } else if (word == "--json") {
-            args.format = TimeArguments::Format::Json;
-        } else if (value(i, word, "--format", v)) {
-            if (v == "text") args.format = TimeArguments::Format::Text;
-            else if (v == "json") args.format = TimeArguments::Format::Json;
-            else if (v == "csv") args.format = TimeArguments::Format::Csv;
-            else if (v == "prometheus") args.format = TimeArguments::Format::Prometheus;
-            else {
-                args.error = Format(Tr("zentorik time: --format is one of text, json, csv, prometheus: %s"), v.c_str());
-                break;
-            }
-        } else if (word.rfind("--lang", 0) == 0) {
-            if (word == "--lang") ++i;  // read before the rest
-        } else if (value(i, word, "--from", v)) {
-            std::ifstream file(v);
-            if (!file) {
-                args.error = Format(Tr("zentorik time: cannot read %s: %s"), v.c_str(), ErrorText(errno).c_str());
-                break;
-            }
-            std::string line;
-            while (std::getline(file, line)) {
-                const size_t hash = line.find('#');
-                if (hash != std::string::npos) line.erase(hash);
-                if (line.find_first_not_of(" \t\r") != std::string::npos) args.instructions.push_back(line);
-            }
-        } else if (value(i, word, "--set", v)) {
-            const size_t equals = v.find('=');
-            const ZydisRegister reg = equals == std::string::npos ? ZYDIS_REGISTER_NONE
-                                                                    : timing::RegisterNamed(v.substr(0, equals));
-            char* end = nullptr;
-            const std::string number = equals == std::string::npos ? "" : v.substr(equals + 1);
-            const unsigned long long n = std::strtoull(number.c_str(), &end, 0);
-            if (!reg || ZydisRegisterGetClass(reg) != ZYDIS_REGCLASS_GPR64 || number.empty() || *end) {
-                args.error = Format(Tr("zentorik time: --set wants a 64-bit register and a number, as rcx=7: %s"),
-                                    v.c_str());
-                break;
-            }
-            args.options.values[reg] = n;
-        } else if (value(i, word, "--cpu", v)) {
-            args.cpus = v;
-        } else if (value(i, word, "--repeat", v)) {
-            char* end = nullptr;
-            const long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || n < 1 || n > 1000) {
-                args.error = Format(Tr("zentorik time: --repeat wants a number of runs from 1 to 1000: %s"), v.c_str());
-                break;
-            }
-            args.options.repeats = static_cast<unsigned>(n);
-        } else {
-            args.error = Format(Tr("zentorik time: unknown option %s"), word.c_str());
+        std::string line;
+        while (std::getline(file, line)) {
+            const size_t hash = line.find('#');
+            if (hash != std::string::npos) line.erase(hash);
+            if (line.find_first_not_of(" \t\r") != std::string::npos) instructions.push_back(line);
         }
     }
-    if (args.error.empty() && !args.help && args.instructions.empty())
-        args.error = Tr("zentorik time: name an instruction, as 'imul rax, rbx'");
-    return args;
+    return true;
 }
 
 std::string RefusalLine(const timing::InstructionTiming& t) {
@@ -286,42 +223,30 @@ void PrometheusOf(const timing::InstructionTiming& t, double counterMHz, int cpu
     sample("throughput", t.throughput.clocks.value, t.throughput.ticks.value);
 }
 
-std::string HelpText() {
-    return Tr("Usage: zentorik time [OPTION]... 'INSTRUCTION'...\n"
-              "The latency and reciprocal throughput of each instruction, in Intel syntax,\n"
-              "in core clocks and ns, each the median of careful runs with its spread.\n"
-              "\n"
-              "  --from FILE        instructions from FILE, one a line (# begins a comment)\n"
-              "  --set REG=VALUE    start a 64-bit register at VALUE (rcx=7)\n"
-              "  --cpu LIST         run on each CPU of LIST in turn, as zentorik --cpu names\n"
-              "                     them (default: the CPU this starts on)\n"
-              "  --repeat N         runs of each pair (default 21)\n"
-              "  --json             one JSON record per instruction\n"
-              "  --format FORMAT    text, json, csv (a row per figure) or prometheus\n"
-              "  --help             this text\n"
-              "\n"
-              "Refused, one line each, nothing run, status 2: an unknown mnemonic, operands\n"
-              "with no encoding, privileged, control-flow and system instructions, those\n"
-              "that change the stack pointer, x87, and features this processor lacks.\n");
-}
-
 }  // namespace
 
 int RunTime(const std::vector<std::string>& words) {
     const size_t start = TimeStart(words);
     const std::vector<std::string> rest(words.begin() + static_cast<long>(start) + 1, words.end());
-    TimeArguments args = ParseTimeArguments(rest);
-    if (!args.error.empty()) {
-        WriteErr(args.error + "\n" + Tr("Try 'zentorik time --help'.") + "\n");
+    const TimeArguments args = ParseTimeArguments(rest, IsGeneralRegister);
+    if (args.action == TimeArguments::Action::Help) return WriteResults(TimeUsageText()) ? 0 : 1;
+    std::vector<std::string> instructions;
+    std::string error = args.error;
+    if (error.empty() && ReadInstructions(args, instructions, error) && instructions.empty())
+        error = NoInstructionError();  // files of comments and blank lines alone
+    if (!error.empty()) {
+        WriteErr(error + "\n" + WithProgramName(Tr("Try 'zentorik time --help'.")) + "\n");
         return 2;
     }
-    if (args.help) return WriteResults(HelpText()) ? 0 : 1;
+    timing::TimingOptions options;
+    options.repeats = args.repeats;
+    for (const auto& setting : args.settings) options.values[timing::RegisterNamed(setting.first)] = setting.second;
 
     // Every instruction read and planned before any runs.
     std::vector<timing::InstructionTiming> timings;
     bool refused = false;
-    for (const std::string& text : args.instructions) {
-        timings.push_back(timing::Prepare(text, args.options.values));
+    for (const std::string& text : instructions) {
+        timings.push_back(timing::Prepare(text, options.values));
         if (!timings.back().refusal.empty()) {
             WriteErr(RefusalLine(timings.back()) + "\n");
             refused = true;
@@ -333,9 +258,8 @@ int RunTime(const std::vector<std::string>& words) {
     // CPU this started on.
     std::vector<int> cpus;
     if (!args.cpus.empty()) {
-        std::string error;
         if (!ParseCpuList(args.cpus, AllowedCpus(), cpus, error, ReadLogicalCpus)) {
-            WriteErr(error + "\n" + Tr("Try 'zentorik time --help'.") + "\n");
+            WriteErr(error + "\n" + WithProgramName(Tr("Try 'zentorik time --help'.")) + "\n");
             return 2;
         }
     } else {
@@ -359,12 +283,12 @@ int RunTime(const std::vector<std::string>& words) {
     // that zentorik compare reads two runs of it.
     std::string out;
     RunFacts facts;
-    facts.precise = args.options.repeats;
+    facts.precise = options.repeats;
     const std::unique_ptr<Reporter> json = JsonReporter();
     const bool asJson = args.format == TimeArguments::Format::Json;
     MachineInfo info;
     if (args.format != TimeArguments::Format::Text) info = GatherInfo(cpus);
-    if (asJson) out = json->Opening(info, RunJson({}, 1, cpus, args.options.repeats, false), false, true);
+    if (asJson) out = json->Opening(info, RunJson({}, 1, cpus, options.repeats, false), false, true);
     if (args.format == TimeArguments::Format::Csv) out = CsvHeader();
     const std::string labels = "host=" + PrometheusLabel(info.host) + ",run=" +
                                PrometheusLabel(RunName(info.startedAt, ProcessId()));
@@ -377,13 +301,13 @@ int RunTime(const std::vector<std::string>& words) {
             return 1;
         }
         std::vector<timing::InstructionTiming> onCpu = timings;
-        const double counterMHz = timing::MeasureAll(onCpu, args.options);
+        const double counterMHz = timing::MeasureAll(onCpu, options);
         const bool text = args.format == TimeArguments::Format::Text;
         if (text && cpus.size() > 1) out += Format(Tr("CPU %d:\n"), cpu);
         for (const timing::InstructionTiming& t : onCpu) {
             switch (args.format) {
             case TimeArguments::Format::Text: out += TextOf(t, counterMHz); break;
-            case TimeArguments::Format::Json: out += JsonOf(t, counterMHz, cpu, args.options.repeats) + "\n"; break;
+            case TimeArguments::Format::Json: out += JsonOf(t, counterMHz, cpu, options.repeats) + "\n"; break;
             case TimeArguments::Format::Csv: out += CsvOf(t, counterMHz, cpu); break;
             case TimeArguments::Format::Prometheus: PrometheusOf(t, counterMHz, cpu, labels, exposition); break;
             }

@@ -42,7 +42,8 @@ def marked_messages():
                      glob.glob(os.path.join(SOURCE, "identity", "**", "*.cpp"), recursive=True))
     with tempfile.TemporaryDirectory() as scratch:
         pot = os.path.join(scratch, "messages.pot")
-        subprocess.run(["xgettext", "--keyword=Tr", "--keyword=N_", "--keyword=TrN:1,2", "--keyword=Counted:2,3", "--language=C++",
+        subprocess.run(["xgettext", "--keyword=Tr", "--keyword=N_", "--keyword=TrN:1,2", "--keyword=Counted:2,3",
+                        "--keyword=TrIn:1c,2", "--language=C++",
                         "--from-code=UTF-8", "--no-location", "-o", pot] + sources, check=True)
         return set(catalog.read_po(pot))
 
@@ -96,6 +97,12 @@ def designed_blocks():
     return blocks, titles
 
 
+def in_block(key, blocks):
+    """Whether a catalog's key is a block's text: in its command's context.
+    Messages of other contexts are the console's own, as any other."""
+    return key.split(catalog.CONTEXT_SEPARATOR)[0] in blocks if catalog.CONTEXT_SEPARATOR in key else False
+
+
 class Catalogs(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -139,8 +146,11 @@ class Catalogs(unittest.TestCase):
     def test_no_catalog_holds_a_message_the_sources_lack(self):
         self.assertGreaterEqual(len(command_abouts()), 1)
         known = self.marked | unit_names() | command_abouts()
+        blocks, _ = designed_blocks()
         for name, messages in self.catalogs.items():
-            stale = sorted(m for m in messages if catalog.CONTEXT_SEPARATOR not in m and m not in known
+            # The blocks' texts, in their commands' contexts, are held to the
+            # core's by the test of the blocks.
+            stale = sorted(m for m in messages if not in_block(m, blocks) and m not in known
                            and not careful_figure_name(m))
             self.assertEqual(stale, [], name + " holds messages no source marks")
 
@@ -161,7 +171,7 @@ class Catalogs(unittest.TestCase):
         self.assertEqual(len(blocks), 7, sorted(blocks))  # the reader found the command table
         self.assertGreaterEqual(len(titles), 7)
         for name, messages in self.catalogs.items():
-            in_blocks = {m for m in messages if catalog.CONTEXT_SEPARATOR in m}
+            in_blocks = {m for m in messages if in_block(m, blocks)}
             if name == OWN:
                 # Its blocks are the core's own lines, byte for byte.
                 self.assertEqual(in_blocks, set(), name)

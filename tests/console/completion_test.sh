@@ -37,7 +37,7 @@ expect() {  # label, expected words (any order), words typed
 }
 
 [[ -n $help_names && -n $help_options ]] || { echo "no names or options read from --help"; exit 1; }
-expect "every name the help lists, and compare first" "$help_names compare" zentorik ""
+expect "every name the help lists, and compare and time first" "$help_names compare time" zentorik ""
 expect "every name the help lists" "$help_names" zentorik takt ""
 expect "every option form the help lists" "$help_options" zentorik -
 expect "a name by its start" "or-asm or-compiled" zentorik takt or-
@@ -63,7 +63,7 @@ expect "the list's words after a split --cpu=" "all one-per-core performance eff
 expect "a list's word by its start after a split --cpu=" "one-per-core" zentorik --cpu = o
 expect "nothing for the count after a split --repeat=" "" zentorik --repeat =
 expect "nothing for the count after a split --precise=" "" zentorik --precise =
-expect "names after a split --lang=ru" "$help_names compare" zentorik --lang = ru ""
+expect "names after a split --lang=ru" "$help_names compare time" zentorik --lang = ru ""
 expect "after --, names only" "" zentorik -- --
 expect "after --, names" "frequency flops" zentorik -- f
 compare_help=$("$zentorik" --lang en compare --help)
@@ -77,6 +77,15 @@ expect "compare's format by its start after a split --format=" "markdown" zentor
 expect "compare's languages after a split --lang=" "ru en" zentorik compare --lang =
 expect "compare's languages in --lang=" "--lang=ru --lang=en" zentorik compare --lang=
 expect "nothing for compare's level after a split --alpha=" "" zentorik compare --alpha =
+time_help=$("$zentorik" --lang en time --help)
+time_options=$(sed -n '/^Options:/,/^$/p' <<<"$time_help" | grep -o -- ' -[-a-z=]*' | sort -u | sorted)
+[[ -n $time_options ]] || { echo "no options read from time --help"; exit 1; }
+expect "every option form time's help lists" "$time_options --" zentorik time -
+expect "time's formats" "text json csv prometheus" zentorik --lang en time --format ""
+expect "time's CPU words in --cpu=" "--cpu=one-per-core" zentorik time --cpu=o
+expect "nothing for time's count" "" zentorik time --repeat ""
+expect "nothing for time's register" "" zentorik time --set ""
+expect "nothing for an instruction" "" zentorik time ""
 scratch=$(mktemp -d)
 touch "$scratch/before.jsonl" "$scratch/after.jsonl"
 expect "compare's files" "$scratch/after.jsonl" zentorik --lang=ru compare "$scratch/before.jsonl" "$scratch/a"

@@ -66,6 +66,7 @@ PROGRAM_CASES = [
     ("nothing-runs-quietly", ["0"]),
     ("after-double-dash", ["--", "--help"]),
     ("compare-help", ["compare", "--help"]),
+    ("compare-lang-missing", ["compare", "--lang"]),
 ]
 
 COMPARE_FORMATS = [[], ["--format", "json"], ["--format", "csv"], ["--format", "markdown"]]

@@ -20,9 +20,11 @@
 #include "i18n/blocks.h"
 #include "i18n/language.h"
 #include "options/arguments.h"
+#include "options/table.h"
 #include "output/text.h"
 #include "run/progress.h"
 #include "run.h"
+#include "time/command_line.h"
 
 namespace {
 
@@ -506,6 +508,45 @@ TEST_F(ThirdLanguage, IsChosenAsTheProgramsLanguagesAre) {
         environment = c.variables;
         EXPECT_STREQ(console::LanguageFromEnvironment(Lookup).code, c.expected) << c.variables.begin()->second;
     }
+}
+
+// Every text that names the languages names the third too, in each
+// language's words for a list (xx's own "or" among them): the option's
+// messages, --help and the manual page, of the program, compare and time.
+TEST_F(ThirdLanguage, IsNamedWhereverTheLanguagesAre) {
+    const auto noRegister = [](const std::string&) { return false; };
+    const auto messages = [&] {
+        return std::vector<std::string>{
+            console::ParseArguments({"--lang"}).error, console::ParseArguments({"--lang=yy"}).error,
+            console::ParseCompareArguments({"a", "b", "--lang"}).error,
+            console::ParseTimeArguments({"--lang", "yy", "add rax, rbx"}, noRegister).error};
+    };
+    console::SetLanguage(console::LanguageCalled("en"));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"zentorik: option '--lang' needs a language: ru, en or xx",
+                                                    "zentorik: language 'yy' is not one of ru, en and xx",
+                                                    "zentorik: language '' is not one of ru, en and xx",
+                                                    "zentorik: language 'yy' is not one of ru, en and xx"}));
+    const std::string help = console::UsageText();
+    EXPECT_NE(help.find("write in LANG, ru, en or xx, whatever the locale says"), std::string::npos) << help;
+    const console::Option& lang = *console::OptionOfKind(console::ValueKind::Language);
+    const console::Option& compareLang = *console::OptionOfKind(console::ValueKind::Language, console::kCompareTable);
+    EXPECT_NE(console::ManualText(lang).find("(\\fBru\\fR, \\fBen\\fR or \\fBxx\\fR, in capitals or not)"),
+              std::string::npos)
+        << console::ManualText(lang);
+    EXPECT_NE(console::ManualText(compareLang).find("\nru, en or xx."), std::string::npos);
+    console::SetLanguage(console::LanguageCalled("ru"));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"zentorik: опции '--lang' нужен язык: ru, en или xx",
+                                                    "zentorik: язык 'yy' не ru, не en и не xx",
+                                                    "zentorik: язык '' не ru, не en и не xx",
+                                                    "zentorik: язык 'yy' не ru, не en и не xx"}));
+    EXPECT_NE(console::TimeUsageText().find("писать на ЯЗЫКЕ, ru, en или xx, что бы ни говорила локаль"),
+              std::string::npos);
+    console::SetLanguage(console::LanguageCalled("xx"));
+    EXPECT_EQ(console::ParseArguments({"--lang"}).error, "zentorik: option '--lang' needs a language: ru, en xx-or xx");
+    // One word is no list; two are one join.
+    EXPECT_EQ(console::Either({"ru"}), "ru");
+    console::SetLanguage(console::LanguageCalled("en"));
+    EXPECT_EQ(console::NoneOf({"ru", "en"}), "ru and en");
 }
 
 // Its texts, its plural rule (one for 1, one for 2, one for the rest: not

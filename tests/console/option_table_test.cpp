@@ -1,4 +1,4 @@
-// The option tables (the program's and compare's) against what is made of
+// The option tables (the program's, compare's and time's) against what is made of
 // them: each parser takes every form its table declares with the values it
 // declares, the unknown-option message names every option once, and the
 // manual page and the completion the build writes give each option in the
@@ -16,6 +16,7 @@
 #include "i18n/language.h"
 #include "options/arguments.h"
 #include "options/table.h"
+#include "time/command_line.h"
 
 namespace {
 
@@ -31,6 +32,13 @@ std::string CompareError(const Words& words) {
     Words line = words;
     line.insert(line.end(), {"before.jsonl", "after.jsonl"});
     return console::ParseCompareArguments(line).error;
+}
+// time's registers as far as these tests name them.
+bool TestRegister(const std::string& name) { return name == "rcx" || name == "rbx"; }
+std::string TimeError(const Words& words) {
+    Words line = words;
+    line.push_back("add rax, rbx");
+    return console::ParseTimeArguments(line, TestRegister).error;
 }
 
 // Each table, with its parser and where what the build writes from it is.
@@ -49,6 +57,8 @@ const TableCase kTables[] = {
     {"compare", &console::kCompareTable, CompareError,
      "zentorik: compare: unknown option '--bogus'; options are ", ".SH COMPARING RUNS", "\n_zentorik_compare() {",
      "local compare_options=\""},
+    {"time", &console::kTimeTable, TimeError, "zentorik time: unknown option '--bogus'; options are ",
+     ".SH TIMING AN INSTRUCTION", "\n_zentorik_time() {", "local time_options=\""},
 };
 
 // The value names as the page and --help in English give them.
@@ -69,6 +79,7 @@ std::string GoodValue(const Option& option) {
         case ValueKind::OptionalCount: return std::to_string(option.most);
         case ValueKind::CpuList: return "all";
         case ValueKind::File: return "zentorik.prom";
+        case ValueKind::Setting: return "rcx=7";
         case ValueKind::Decimal:
             return std::to_string(option.bounds.fromLow ? option.bounds.low
                                                         : (option.bounds.low + option.bounds.high) / 2);
@@ -145,6 +156,50 @@ TEST(OptionTable, ADecimalIsTakenWithinItsBoundsAndNoFurther) {
     EXPECT_EQ(args.alpha, 0.25);
     EXPECT_EQ(args.threshold, 7.5);
     EXPECT_EQ(args.format, console::CompareFormat::Csv);
+}
+
+// time's line: what is read lands where the command takes it, in the order
+// given, and each wrong value is its own line.
+TEST(OptionTable, TimeReadsItsInstructionsFilesAndSettingsInOrder) {
+    console::SetLanguage(console::LanguageCalled("en"));
+    console::TimeArguments args = console::ParseTimeArguments(
+        {"imul rax, rbx", "--from=list.txt", "--set", "rcx=0x10", "--set=rbx=5", "--repeat", "7", "--format=CSV",
+         "--cpu", "0,2", "--", "--not-an-option"},
+        TestRegister);
+    ASSERT_EQ(args.action, console::TimeArguments::Action::Time) << args.error;
+    ASSERT_EQ(args.sources.size(), 3u);
+    EXPECT_FALSE(args.sources[0].file);
+    EXPECT_EQ(args.sources[0].text, "imul rax, rbx");
+    EXPECT_TRUE(args.sources[1].file);
+    EXPECT_EQ(args.sources[1].text, "list.txt");
+    EXPECT_EQ(args.sources[2].text, "--not-an-option");  // after --, an instruction
+    ASSERT_EQ(args.settings.size(), 2u);
+    EXPECT_EQ(args.settings[0], std::make_pair(std::string("rcx"), 16ull));
+    EXPECT_EQ(args.settings[1], std::make_pair(std::string("rbx"), 5ull));
+    EXPECT_EQ(args.repeats, 7u);
+    EXPECT_EQ(args.format, console::TimeArguments::Format::Csv);
+    EXPECT_EQ(args.cpus, "0,2");
+    EXPECT_EQ(console::ParseTimeArguments({"-h", "--bogus-after"}, TestRegister).action,
+              console::TimeArguments::Action::Error);  // every word is read before --help is taken
+    EXPECT_EQ(console::ParseTimeArguments({"--help"}, TestRegister).action, console::TimeArguments::Action::Help);
+
+    struct Case {
+        Words words;
+        const char* error;
+    } cases[] = {
+        {{"--set", "xmm0=1", "x"}, "zentorik time: --set wants a 64-bit register and a number, as rcx=7: xmm0=1"},
+        {{"--set=rcx=seven", "x"}, "zentorik time: --set wants a 64-bit register and a number, as rcx=7: rcx=seven"},
+        {{"--set", "rcx=", "x"}, "zentorik time: --set wants a 64-bit register and a number, as rcx=7: rcx="},
+        {{"x", "--set"}, "zentorik time: --set needs a value"},
+        {{"x", "--from"}, "zentorik time: --from needs a value"},
+        {{"--from=", "x"}, "zentorik time: --from needs a value"},
+        {{"--repeat", "0", "x"}, "zentorik time: --repeat wants a number of runs from 1 to 1000: 0"},
+        {{"--repeat=1001", "x"}, "zentorik time: --repeat wants a number of runs from 1 to 1000: 1001"},
+        {{"--format", "yaml", "x"}, "zentorik time: --format is one of text, json, csv, prometheus: yaml"},
+        {{"--lang", "de", "x"}, "zentorik: language 'de' is not one of ru and en"},
+        {{"--repeat", "3"}, "zentorik time: name an instruction, as 'imul rax, rbx'"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(console::ParseTimeArguments(c.words, TestRegister).error, c.error) << c.words[0];
 }
 
 TEST(OptionTable, TheUnknownOptionMessageNamesEveryOptionOnce) {

@@ -306,11 +306,11 @@ TEST(CoreClockAnswer, TheSentenceCitesOneClockAndSaysWhereItComesFrom) {
         {"core-clock in three rounds",
          {block(0, 3300.0, 9.0), block(0, 3250.0, 7.5), block(0, 3200.0, 1.0)}, {{0, clean(3293.9, 4.0)}}, {0}, true,
          "not the core's clock (3250.0 MHz, spread 7.5 MHz, the median of core-clock's 3 readings above); ",
-         "а не частота ядра (3250.0 МГц, разброс 7.5 МГц, медианное из измерений core-clock выше, всего их 3); "},
+         "а не частота ядра (3250.0 МГц, разброс 7.5 МГц, медиана 3 измерений core-clock выше); "},
         // Of an even count the lower middle block, whose digits a block printed.
         {"core-clock in two rounds", {block(0, 3262.5, 6.5), block(0, 3241.0, 2.5)}, {{0, clean(3293.9, 4.0)}}, {0},
          true, "not the core's clock (3241.0 MHz, spread 2.5 MHz, the median of core-clock's 2 readings above); ",
-         "а не частота ядра (3241.0 МГц, разброс 2.5 МГц, медианное из измерений core-clock выше, всего их 2); "},
+         "а не частота ядра (3241.0 МГц, разброс 2.5 МГц, медиана 2 измерений core-clock выше); "},
         {"a core-clock reading that is no number", {block(0, kInf, 0.0)}, {{0, clean(3270.0, 4.5)}}, {0}, true,
          "not the core's clock (3270.0 MHz, spread 4.5 MHz, from the chains of ADDs around the careful figures); ",
          "а не частота ядра (3270.0 МГц, разброс 4.5 МГц, по цепочкам ADD вокруг точных значений); "},
@@ -321,7 +321,7 @@ TEST(CoreClockAnswer, TheSentenceCitesOneClockAndSaysWhereItComesFrom) {
          false,
          "not the core's clock (3272.0 MHz, the median of 3 readings from 3250.0 to 3290.0 MHz by the chains of "
          "ADDs around the careful figures); ",
-         "а не частота ядра (3272.0 МГц, медиана показаний цепочек ADD вокруг точных значений, всего их 3, "
+         "а не частота ядра (3272.0 МГц, медиана 3 показаний цепочек ADD вокруг точных значений, "
          "от 3250.0 до 3290.0 МГц); "},
         {"interrupted before any clean clock", {}, {{0, disturbed}}, {0}, false,
          "not the core's clock (no clean reading in this run); ",

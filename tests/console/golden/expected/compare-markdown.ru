@@ -1,7 +1,7 @@
 status: 1
 --- standard output
-До:    before.jsonl (запусков: 1)  
-После: after.jsonl (запусков: 1)
+До:    before.jsonl (1 запуск)  
+После: after.jsonl (1 запуск)
 
 Запуски сторон различаются: номера процессоров: 0 против 11.
 
