@@ -12,6 +12,27 @@
 namespace timeref {
 namespace {
 
+// The counter read before the first iteration, and after the last
+// instruction of the loop has run. RDTSC alone is not ordered: the reading
+// that ends a loop runs while the tail of a dependent chain still waits in
+// the scheduler, dozens of divisions here, and one long loop then reads
+// 0.5 % short (12.88 clocks a DIV against 12.97). RDTSCP waits for every
+// instruction before it to have run; the LFENCEs keep what follows a reading
+// from starting before it.
+inline uint64_t StartTicks() {
+    _mm_lfence();
+    const uint64_t ticks = __rdtsc();
+    _mm_lfence();
+    return ticks;
+}
+
+inline uint64_t EndTicks() {
+    unsigned processor;
+    const uint64_t ticks = __rdtscp(&processor);
+    _mm_lfence();
+    return ticks;
+}
+
 #define TEXT(x) #x
 #define REPEAT(n, body) ".rept " TEXT(n) "\n\t" body ".endr\n\t"
 #define LOOP_TOP ".p2align 6\n1:\n\t"
@@ -33,12 +54,12 @@ constexpr double kIndependentCopies = ROUNDS * 12;
 
 uint64_t ImulLatency(uint32_t n) {
     uint64_t a = 7, b = 7;
-    const uint64_t start = __rdtsc();
+    const uint64_t start = StartTicks();
     asm volatile(LOOP_TOP REPEAT(CHAIN, "imulq %[b], %[a]\n\t") LOOP_END
                  : [a] "+r"(a), [n] "+r"(n)
                  : [b] "r"(b)
                  : "cc");
-    return __rdtsc() - start;
+    return EndTicks() - start;
 }
 
 // Each destination its own chain through itself, as imul r64, r64 reads it:
@@ -46,30 +67,30 @@ uint64_t ImulLatency(uint32_t n) {
 // core of three multipliers needs.
 #define IMUL(r) "imulq %%r15, %%" r "\n\t"
 uint64_t ImulThroughput(uint32_t n) {
-    const uint64_t start = __rdtsc();
+    const uint64_t start = StartTicks();
     asm volatile(ON_TWELVE(SET_SEVEN) SET_SEVEN("r15") LOOP_TOP REPEAT(ROUNDS, ON_TWELVE(IMUL)) LOOP_END
                  : [n] "+r"(n)
                  :
                  : TWELVE_CLOBBERS);
-    return __rdtsc() - start;
+    return EndTicks() - start;
 }
 
 // popcnt 7 is 3, then 2, then 1, and 1 from then on: a value is a value.
 uint64_t PopcntLatency(uint32_t n) {
     uint64_t a = 7;
-    const uint64_t start = __rdtsc();
+    const uint64_t start = StartTicks();
     asm volatile(LOOP_TOP REPEAT(CHAIN, "popcntq %[a], %[a]\n\t") LOOP_END : [a] "+r"(a), [n] "+r"(n) : : "cc");
-    return __rdtsc() - start;
+    return EndTicks() - start;
 }
 
 #define POPCNT(r) "popcntq %%r15, %%" r "\n\t"
 uint64_t PopcntThroughput(uint32_t n) {
-    const uint64_t start = __rdtsc();
+    const uint64_t start = StartTicks();
     asm volatile(ON_TWELVE(SET_SEVEN) SET_SEVEN("r15") LOOP_TOP REPEAT(ROUNDS, ON_TWELVE(POPCNT)) LOOP_END
                  : [n] "+r"(n)
                  :
                  : TWELVE_CLOBBERS);
-    return __rdtsc() - start;
+    return EndTicks() - start;
 }
 
 // A pointer chase through a cell that holds its own address, on a line of
@@ -79,12 +100,12 @@ alignas(64) uint64_t cell[8];
 uint64_t LoadLatency(uint32_t n) {
     cell[0] = reinterpret_cast<uint64_t>(&cell[0]);
     uint64_t* p = &cell[0];
-    const uint64_t start = __rdtsc();
+    const uint64_t start = StartTicks();
     asm volatile(LOOP_TOP REPEAT(CHAIN, "movq (%[p]), %[p]\n\t") LOOP_END
                  : [p] "+r"(p), [n] "+r"(n)
                  :
                  : "cc", "memory");
-    return __rdtsc() - start;
+    return EndTicks() - start;
 }
 
 // The instruction as named: loads from the top of the stack, each into a
@@ -96,12 +117,12 @@ uint64_t LoadLatency(uint32_t n) {
 // loads of zentorik time read its frame's scratch, which nothing writes.
 #define LOAD(r) "movq (%%rsp), %%" r "\n\t"
 uint64_t LoadThroughput(uint32_t n) {
-    const uint64_t start = __rdtsc();
+    const uint64_t start = StartTicks();
     asm volatile("subq $256, %%rsp\n\t" LOOP_TOP REPEAT(ROUNDS, ON_TWELVE(LOAD)) LOOP_END "addq $256, %%rsp\n\t"
                  : [n] "+r"(n)
                  :
                  : TWELVE_CLOBBERS, "memory");
-    return __rdtsc() - start;
+    return EndTicks() - start;
 }
 
 const float kOne = 1.0f;
@@ -109,21 +130,21 @@ const float kOne = 1.0f;
 // YMM0 += YMM2, 1.0 in every lane: the sums stay ordinary numbers (they stop
 // growing at 2^24, where adding 1.0 rounds away).
 uint64_t VaddpsLatency(uint32_t n) {
-    const uint64_t start = __rdtsc();
+    const uint64_t start = StartTicks();
     asm volatile("vbroadcastss %[one], %%ymm0\n\t"
                  "vbroadcastss %[one], %%ymm2\n\t" LOOP_TOP REPEAT(CHAIN, "vaddps %%ymm2, %%ymm0, %%ymm0\n\t")
                      LOOP_END "vzeroupper\n\t"
                  : [n] "+r"(n)
                  : [one] "m"(kOne)
                  : "xmm0", "xmm2", "cc");
-    return __rdtsc() - start;
+    return EndTicks() - start;
 }
 
 // YMM3 to YMM14 each YMM1 + YMM2, none reading another.
 #define VADDPS(r) "vaddps %%ymm2, %%ymm1, %%ymm" r "\n\t"
 #define ON_TWELVE_YMM(f) f("3") f("4") f("5") f("6") f("7") f("8") f("9") f("10") f("11") f("12") f("13") f("14")
 uint64_t VaddpsThroughput(uint32_t n) {
-    const uint64_t start = __rdtsc();
+    const uint64_t start = StartTicks();
     asm volatile("vbroadcastss %[one], %%ymm1\n\t"
                  "vbroadcastss %[one], %%ymm2\n\t" LOOP_TOP REPEAT(ROUNDS, ON_TWELVE_YMM(VADDPS))
                      LOOP_END "vzeroupper\n\t"
@@ -131,31 +152,31 @@ uint64_t VaddpsThroughput(uint32_t n) {
                  : [one] "m"(kOne)
                  : "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11",
                    "xmm12", "xmm13", "xmm14", "cc");
-    return __rdtsc() - start;
+    return EndTicks() - start;
 }
 
 // EDX:EAX / ECX into EAX (quotient) and EDX (remainder), from EAX 7, EDX 0,
 // ECX 7: the remainder stays below 7, so the quotient always fits.
 uint64_t DivLatency(uint32_t n) {
-    const uint64_t start = __rdtsc();
+    const uint64_t start = StartTicks();
     asm volatile("movl $7, %%eax\n\tmovl $0, %%edx\n\tmovl $7, %%ecx\n\t" LOOP_TOP REPEAT(CHAIN, "divl %%ecx\n\t")
                      LOOP_END
                  : [n] "+r"(n)
                  :
                  : "rax", "rcx", "rdx", "cc");
-    return __rdtsc() - start;
+    return EndTicks() - start;
 }
 
 // Every division from EAX 7, EDX 0 again, the two moves part of the figure
 // as they are of zentorik time's.
 uint64_t DivThroughput(uint32_t n) {
-    const uint64_t start = __rdtsc();
+    const uint64_t start = StartTicks();
     asm volatile("movl $7, %%ecx\n\t" LOOP_TOP REPEAT(ROUNDS * 12, "movl $7, %%eax\n\tmovl $0, %%edx\n\tdivl %%ecx\n\t")
                      LOOP_END
                  : [n] "+r"(n)
                  :
                  : "rax", "rcx", "rdx", "cc");
-    return __rdtsc() - start;
+    return EndTicks() - start;
 }
 
 }  // namespace
@@ -163,28 +184,31 @@ uint64_t DivThroughput(uint32_t n) {
 uint64_t AddChainTicks(uint32_t n) {
     uint64_t value = 0;
     const uint64_t one = 1;
-    const uint64_t start = __rdtsc();
+    const uint64_t start = StartTicks();
     asm volatile(LOOP_TOP REPEAT(256, "addq %[one], %[v]\n\t") LOOP_END
                  : [v] "+r"(value), [n] "+r"(n)
                  : [one] "r"(one)
                  : "cc");
-    return __rdtsc() - start;
+    return EndTicks() - start;
 }
 static_assert(kAddChain == 256, "the ADD chain's body is spelt out above");
 static_assert(CHAIN == 256 && ROUNDS * 12 == 576, "the notes below count the copies");
 
 const RefInstruction kInstructions[5] = {
     {"imul rax, rbx", {ImulLatency, kChainCopies}, {ImulThroughput, kIndependentCopies},
-     "256 chained `imul rax, rbx`", "576 `imul` into 12 registers (each its own chain), source 7"},
+     "256 chained `imul rax, rbx` an iteration",
+     "576 `imul r64, r15` an iteration into 12 registers, each its own chain; r15 = 7"},
     {"popcnt rax, rbx", {PopcntLatency, kChainCopies}, {PopcntThroughput, kIndependentCopies},
-     "256 chained `popcnt rax, rax`", "576 `popcnt` into 12 registers from one source"},
+     "256 chained `popcnt rax, rax` an iteration", "576 `popcnt r64, r15` an iteration into 12 registers"},
     {"mov rax, [rsp]", {LoadLatency, kChainCopies}, {LoadThroughput, kIndependentCopies},
-     "256 `mov rax, [rax]` through a cell holding its own address", "576 `mov r64, [rsp]` into 12 registers, 256 bytes below the pushed registers"},
+     "256 `mov rax, [rax]` an iteration through a cell that holds its own address",
+     "576 `mov r64, [rsp]` an iteration into 12 registers, the stack pointer 256 bytes below what was pushed"},
     {"vaddps ymm0, ymm1, ymm2", {VaddpsLatency, kChainCopies}, {VaddpsThroughput, kIndependentCopies},
-     "256 chained `vaddps ymm0, ymm0, ymm2`, 1.0 lanes", "576 `vaddps` into ymm3-ymm14 from ymm1, ymm2, 1.0 lanes"},
+     "256 chained `vaddps ymm0, ymm0, ymm2` an iteration, 1.0 in every lane",
+     "576 `vaddps ymmN, ymm1, ymm2` an iteration into ymm3 to ymm14, 1.0 in every lane"},
     {"div ecx", {DivLatency, kChainCopies}, {DivThroughput, kIndependentCopies},
-     "256 chained `div ecx` from eax=7, edx=0, ecx=7",
-     "576 of `mov eax, 7; mov edx, 0; div ecx`, ecx=7"},
+     "256 chained `div ecx` an iteration from eax = 7, edx = 0, ecx = 7",
+     "576 `mov eax, 7; mov edx, 0; div ecx` an iteration, ecx = 7"},
 };
 
 }  // namespace timeref

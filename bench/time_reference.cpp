@@ -282,8 +282,7 @@ int main(int argc, char** argv) {
        << Fixed(kTargetTicks / 1000, 0) << " k counter ticks between two chains of " << timeref::kAddChain
        << " dependent ADDs an iteration. The reference's loops:\n\n";
     for (const timeref::RefInstruction& in : kInstructions)
-        md << "- `" << in.text << "`: latency " << in.latencyHow << " an iteration; throughput " << in.throughputHow
-           << " an iteration.\n";
+        md << "- `" << in.text << "`: latency, " << in.latencyHow << "; throughput, " << in.throughputHow << ".\n";
     std::cout << md.str();
     return 0;
 }
