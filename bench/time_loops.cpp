@@ -1,8 +1,9 @@
 // The loops themselves. Each body is long enough that the loop's own DEC and
 // JNZ, one fused operation an iteration, are nothing beside it: 256
 // chained copies for a latency, 576 independent ones (48 rounds of 12) for a
-// throughput, so that even where the branch takes an issue slot from the
-// instruction under test it costs under 0.2 %. The start values are those
+// throughput, so that even where the branch takes a unit's slot from the
+// instruction under test (popcnt, which keeps all six integer units busy)
+// it costs about 0.2 %, one operation in 577. The start values are those
 // zentorik time prints by default: 7 in the integer registers, RDX 0 for a
 // division, 1.0 in every float lane.
 #include "time_loops.h"
