@@ -209,7 +209,9 @@ TEST(TimingInstruction, MissingFeaturesAreRefusedByName) {
 }
 
 // The guard's handlers are there only around the call: the program's own
-// handling of the signals is as it was after it, faulted or not.
+// handling of the signals is as it was after it, faulted or not. (Signals
+// are the POSIX guard's; the Windows one is a vectored handler.)
+#if !defined(_WIN32)
 TEST(TimingInstruction, GuardLeavesTheSignalsAsTheyWere) {
     struct sigaction before = {}, after = {};
     sigaction(SIGILL, nullptr, &before);
@@ -221,6 +223,7 @@ TEST(TimingInstruction, GuardLeavesTheSignalsAsTheyWere) {
     EXPECT_EQ(before.sa_handler, after.sa_handler);
     EXPECT_EQ(before.sa_flags & SA_SIGINFO, after.sa_flags & SA_SIGINFO);
 }
+#endif
 
 // A probe turns the fault into its name, and the program goes on.
 TEST(TimingInstruction, ProbeCatchesFaults) {
