@@ -533,7 +533,7 @@ bool Loop::Build(const Plan& plan, const Body& body, uint32_t copies, uint32_t i
     Emit(c, ZYDIS_MNEMONIC_RET, {});
 
     if (codeStart + c.size() > size) return false;
-    std::memcpy(base, fills.data(), fills.size());
+    if (!fills.empty()) std::memcpy(base, fills.data(), fills.size());  // no vectors: no fills, and no pointer to copy from
     std::memcpy(base + codeStart, c.data(), c.size());
     if (!platform::MakeExecutable(memory)) return false;
     entry_ = reinterpret_cast<uint32_t (*)()>(base + codeStart);
