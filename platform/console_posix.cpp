@@ -421,11 +421,13 @@ locale_t LocaleOf(const std::string& code) {
     return locale_t{};
 }
 
-// Each language's locale, looked for once.
+// Each language's locale, looked for once and kept for the process's life:
+// the table is never destroyed, so that no message written at exit (or a
+// leak check after the static destructors) finds its locales gone.
 locale_t LanguageLocale(const std::string& code) {
-    static std::map<std::string, locale_t> found;
-    auto at = found.find(code);
-    if (at == found.end()) at = found.emplace(code, LocaleOf(code)).first;
+    static auto* found = new std::map<std::string, locale_t>;
+    auto at = found->find(code);
+    if (at == found->end()) at = found->emplace(code, LocaleOf(code)).first;
     return at->second;
 }
 
