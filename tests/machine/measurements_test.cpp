@@ -99,8 +99,12 @@ TEST_F(MachineTest, EachMeasurementAppendsOneBlockAndLeavesTheMachineAsItWas) {
 // The sleep of the reference interval is taken to be exact. On a busy
 // machine where the raise does not reach the scheduler (Wine passes none on)
 // a thread can be woken from it late, now and then by hundreds of
-// milliseconds, and that one reading is high by as much: the medians of
-// three stand for each value, and each reading is still held to its form.
+// milliseconds, and that one reading is high by as much. A late wake moves
+// a reading one way only (more ticks in what was taken for 500 ms: a higher
+// rate, a shorter period), and on a machine whose every CPU is busy two of
+// three can be late (periods of 0.373 and 0.376 ns against 0.385): the
+// least moved of three readings stands for each value, the lowest rate and
+// the longest period, and each reading is still held to its form.
 TEST_F(MachineTest, FrequencyAndPeriodAgreeWithTheCounterRate) {
     double mhz = CounterMHz();
     for (int run = 0; run < 3; ++run) {
@@ -118,9 +122,9 @@ TEST_F(MachineTest, FrequencyAndPeriodAgreeWithTheCounterRate) {
     }
     std::sort(frequencies.begin(), frequencies.end());
     std::sort(periods.begin(), periods.end());
-    EXPECT_NEAR(frequencies[1], mhz, 0.02 * mhz)
+    EXPECT_NEAR(frequencies[0], mhz, 0.02 * mhz)
         << frequencies[0] << " " << frequencies[1] << " " << frequencies[2];
-    EXPECT_NEAR(periods[1], 1000.0 / mhz, 0.02 * 1000.0 / mhz)
+    EXPECT_NEAR(periods[2], 1000.0 / mhz, 0.02 * 1000.0 / mhz)
         << periods[0] << " " << periods[1] << " " << periods[2];
 }
 
