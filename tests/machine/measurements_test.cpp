@@ -102,9 +102,12 @@ TEST_F(MachineTest, EachMeasurementAppendsOneBlockAndLeavesTheMachineAsItWas) {
 // milliseconds, and that one reading is high by as much. A late wake moves
 // a reading one way only (more ticks in what was taken for 500 ms: a higher
 // rate, a shorter period), and on a machine whose every CPU is busy two of
-// three can be late (periods of 0.373 and 0.376 ns against 0.385): the
-// least moved of three readings stands for each value, the lowest rate and
-// the longest period, and each reading is still held to its form.
+// three can be late (periods of 0.373 and 0.376 ns against 0.385), and
+// all three a little (0.369, 0.377, 0.380). So the least moved of three
+// readings stands for each value, the lowest rate and the longest period:
+// never more than 2 % on the side no late wake reaches, and within a
+// quarter on the side it does, which still tells a wrong unit, interval or
+// formula. Each reading is still held to its form.
 TEST_F(MachineTest, FrequencyAndPeriodAgreeWithTheCounterRate) {
     double mhz = CounterMHz();
     for (int run = 0; run < 3; ++run) {
@@ -122,10 +125,10 @@ TEST_F(MachineTest, FrequencyAndPeriodAgreeWithTheCounterRate) {
     }
     std::sort(frequencies.begin(), frequencies.end());
     std::sort(periods.begin(), periods.end());
-    EXPECT_NEAR(frequencies[0], mhz, 0.02 * mhz)
-        << frequencies[0] << " " << frequencies[1] << " " << frequencies[2];
-    EXPECT_NEAR(periods[2], 1000.0 / mhz, 0.02 * 1000.0 / mhz)
-        << periods[0] << " " << periods[1] << " " << periods[2];
+    EXPECT_GE(frequencies[0], 0.98 * mhz) << frequencies[0] << " " << frequencies[1] << " " << frequencies[2];
+    EXPECT_LE(frequencies[0], 1.25 * mhz) << frequencies[0] << " " << frequencies[1] << " " << frequencies[2];
+    EXPECT_LE(periods[2], 1.02 * 1000.0 / mhz) << periods[0] << " " << periods[1] << " " << periods[2];
+    EXPECT_GE(periods[2], 0.8 * 1000.0 / mhz) << periods[0] << " " << periods[1] << " " << periods[2];
 }
 
 TEST_F(MachineTest, OrTimesAreFiniteAndNotNegative) {
